@@ -1,0 +1,85 @@
+#include "capture_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace listprep {
+
+std::ptrdiff_t memory_source::read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, bytes_.size());
+  std::memcpy(buffer, bytes_.data(), n);
+  bytes_.remove_prefix(n);
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+std::ptrdiff_t file_source::read(char* buffer, std::size_t size) {
+  for (;;) {
+    const std::size_t n = std::fread(buffer, 1, size, file_);
+    if (n > 0) return static_cast<std::ptrdiff_t>(n);
+    if (!std::ferror(file_)) return 0;
+    if (errno != EINTR) {
+      error_ = errno;
+      return -1;
+    }
+    std::clearerr(file_);
+  }
+}
+
+capture_reader::capture_reader(byte_source& source)
+    : source_(source), buffer_(kBlockSize + kMaxPiece) {}
+
+void capture_reader::fill(std::size_t want) {
+  if (end_ - begin_ >= want || at_end_) return;
+  // Keep the unread tail and append behind it.
+  std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+  end_ -= begin_;
+  begin_ = 0;
+  while (end_ < want && !at_end_) {
+    char* const start = buffer_.data() + end_;
+    const std::ptrdiff_t got = source_.read(start, buffer_.size() - end_);
+    if (got <= 0) {
+      failed_ = got < 0;
+      at_end_ = true;
+      break;
+    }
+    const std::size_t n = static_cast<std::size_t>(got);
+    // Ctrl-Z ends the input: nothing after it is read.
+    std::size_t keep = n;
+    if (const void* eof = std::memchr(start, '\x1a', n)) {
+      keep = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
+      at_end_ = true;
+    }
+    // Drop carriage returns in place.
+    char* out = static_cast<char*>(std::memchr(start, '\r', keep));
+    if (out == nullptr) {
+      end_ += keep;
+      continue;
+    }
+    for (const char* in = out; in != start + keep; ++in) {
+      if (*in != '\r') *out++ = *in;
+    }
+    end_ = static_cast<std::size_t>(out - buffer_.data());
+  }
+}
+
+bool capture_reader::read_line(std::string_view& line, std::size_t max_length) {
+  fill(max_length);
+  if (begin_ == end_) return false;
+  const char* const start = buffer_.data() + begin_;
+  std::size_t length = std::min(max_length, end_ - begin_);
+  if (const void* nl = std::memchr(start, '\n', length)) {
+    length = static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1;
+  }
+  line = std::string_view(start, length);
+  begin_ += length;
+  return true;
+}
+
+int capture_reader::peek() {
+  fill(1);
+  if (begin_ == end_) return -1;
+  return static_cast<unsigned char>(buffer_[begin_]);
+}
+
+}  // namespace listprep

@@ -1,0 +1,79 @@
+// Reads a capture in large blocks with the DOS text conventions: every
+// carriage return is dropped and a Ctrl-Z ends the input.  Lines are handed
+// out as views into the reader's buffer, so memory stays bounded whatever
+// the size of the capture.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace listprep {
+
+// Where the bytes of a capture come from.
+class byte_source {
+ public:
+  virtual ~byte_source() = default;
+  // Reads up to SIZE bytes into BUFFER.  Returns the count read, 0 at the
+  // end of the input, or -1 on a read error.
+  virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
+};
+
+// A capture held in memory.
+class memory_source final : public byte_source {
+ public:
+  explicit memory_source(std::string_view bytes) : bytes_(bytes) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// A capture read from an open file; the file stays the caller's.
+class file_source final : public byte_source {
+ public:
+  explicit file_source(std::FILE* file) : file_(file) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override;
+  // errno of the last failed read, 0 if none failed.
+  int error() const { return error_; }
+
+ private:
+  std::FILE* file_;
+  int error_ = 0;
+};
+
+class capture_reader {
+ public:
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+  // The longest piece a single read_line may ask for.
+  static constexpr std::size_t kMaxPiece = 1024;
+
+  explicit capture_reader(byte_source& source);
+
+  // Reads the next piece of at most MAX_LENGTH characters (MAX_LENGTH up to
+  // kMaxPiece), stopping after a newline, like fgets.  Returns false at the
+  // end of the input.  The view in LINE is valid until the next read_line
+  // or peek.
+  bool read_line(std::string_view& line, std::size_t max_length);
+
+  // The next character as a code 0 to 255, left in the input, or -1 at
+  // the end of the input.
+  int peek();
+
+  // True once the source has reported a read error; the input then ends.
+  bool failed() const { return failed_; }
+
+ private:
+  // Makes at least WANT bytes available unless the input ends first.
+  void fill(std::size_t want);
+
+  byte_source& source_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // first unread byte
+  std::size_t end_ = 0;    // one past the last cleaned byte
+  bool at_end_ = false;    // no more bytes will be cleaned into the buffer
+  bool failed_ = false;
+};
+
+}  // namespace listprep

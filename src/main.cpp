@@ -1,0 +1,3 @@
+#include "listprep.h"
+
+int main(int argc, char** argv) { return listprep::run_command(argc, argv); }

@@ -1,0 +1,26 @@
+// Byte predicates for captured text.  Captures are 8-bit data in no
+// particular code page, so every test here works on the byte value and
+// never on the platform's char signedness or locale.
+#pragma once
+
+namespace listprep {
+
+// The byte's value as a signed 8-bit comparison sees it: codes 128 to 255
+// come out as -128 to -1.  The listing rules that say "codes 128 to 255 count
+// as below" are written against this value.
+constexpr int signed_code(char c) {
+  const int u = static_cast<unsigned char>(c);
+  return u < 128 ? u : u - 256;
+}
+
+// The byte's code, 0 to 255.
+constexpr int byte_code(char c) { return static_cast<unsigned char>(c); }
+
+// A character that survives the trailing trims: "!" to "z" (33 to 122).
+// Space, control characters, "{" "|" "}" "~", DEL and codes 128 to 255 do not.
+constexpr bool is_kept(char c) {
+  const int s = signed_code(c);
+  return s >= 33 && s <= 122;
+}
+
+}  // namespace listprep

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "recognition/listing_line.h"
+
+namespace listprep {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(ListingLine, Table) {
+  struct {
+    std::string line;
+    bool passes;
+  } cases[] = {
+      {"UTILS12.EXE  202574  02-01-93  Utility pack 2.04\n", true},
+      {"QM.ZIP      1234  01-01-93  text\n", true},
+      {"AB.ZIP Description\n", false},  // blank window: prose
+      {"ABCDEFG 1 2 3\n", true},        // first space at the window's last spot
+      {"ABCDEF 1 2 3\n", false},
+      {"ABCDEF  1 2 3\n", true},
+      {"AB \n", true},
+      {"AB ", false},  // ends right after the space, no newline
+      {"OK\n", false},
+      {"@D\n", false},
+      {"OKAY\n", true},
+      {"OK", true},  // last line of a capture, no newline
+      {"OK \n", true},
+      {"FOO.ZIP  MISSING\n", false},
+      {"FOO.ZIP   1234  01-01-93  MISSING\n", true},  // outside the lead
+      {"FOO.ZIP  DELETED\n", false},
+      {"FOO.ZIP  Missing\n", false},
+      {"AB  DISCONNECT\n", false},
+      {"AB  INVALID C\n", false},
+      {"AB  INVALID  C\n", true},
+      {"A  TEXT\n", false},  // a blank as second character
+      {"MAIN MENU\n", false},
+      {"MAINT.ZIP  12  01-01-93\n", false},
+      {"Download now\n", false},
+      {"DOWN.ZIP  12\n", true},
+      {"12345678 foo\n", false},  // a number is not a file name
+      {"12345678.ZIP\n", true},
+      {"1\n", false},
+      {"FILE*.ZIP  12  01-01-93  x\n", false},
+      {"A:B  1\n", false},
+      {"file.zip  12\n", false},  // "f" is above "^"
+      {"FILE.zip  12\n", false},  // lowercase in the first word
+      {"FILE.ZIP  lower case later\n", true},
+      {"<<< Menu >>>\n", false},
+      {"A=B\n", false},
+      {"AB/C\n", false},
+      {"ABC,\n", false},
+      {"ABC;D\n", false},
+      {"ABCD=\n", true},  // the head is only four characters
+      {"[1] File\n", false},
+      {"  indented\n", false},
+      {"X\n", false},  // no second character
+      {"X", false},
+      {"\n", false},
+      {"", false},
+      {"ABCDEFG\n", true},
+      {"ABCD.ZIP\n", true},
+      {"^_\n", true},
+      {"_A\n", false},    // "_" is above "^"
+      {"/A\n", false},    // "/" is below "0"
+      {"A*\n", false},    // "*" is below "+" as second character
+      {"A+\n", true},
+      {"A`\n", false},    // "`" is above "_"
+      {"\xc4\xc4\xc4\n", false},  // high bytes count as below "0"
+      {"A\xc4\n", false},
+      {"AB\xc4\n", true},
+      {"AB\tC  1\n", true},  // a tab belongs to the first word
+      {"AB\0C  1\n"s, true},  // and so does a NUL
+      {"A\tB  1\n", false},
+      {"AB\0\n"s, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(is_listing_line(c.line, 8), c.passes);
+  }
+}
+
+TEST(ListingLine, WindowOfZeroMeansEight) {
+  EXPECT_FALSE(is_listing_line("ABCDEF 1 2 3\n", 0));
+  EXPECT_TRUE(is_listing_line("ABCDEFG 1 2 3\n", 0));
+}
+
+TEST(ListingLine, WindowWidthIsHonoured) {
+  EXPECT_TRUE(is_listing_line("ABCD 1 2\n", 5));
+  EXPECT_FALSE(is_listing_line("ABCD 1 2\n", 6));
+}
+
+}  // namespace
+}  // namespace listprep
