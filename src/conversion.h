@@ -83,12 +83,12 @@ struct conversion {
   list_entry current_entry;
 
  private:
-  std::string word_;          // word taken from work_line
-  std::string piece_;         // continuation piece being cleaned
-  std::string prefix_;        // spaces and bar in front of continuation lines
-  std::string entry_text_;    // the entry's whole text, laid out in columns
-  std::string out_line_;      // output line being built
-  std::string wrap_rest_;     // what wrapping left over from out_line_
+  std::string word_;        // word taken from work_line
+  std::string piece_;       // continuation piece being cleaned
+  std::string prefix_;      // spaces and bar in front of continuation lines
+  std::string entry_text_;  // the entry's whole text, laid out in columns
+  std::string out_line_;    // output line being built
+  std::string wrap_rest_;   // what wrapping left over from out_line_
 };
 
 // Outcome of an in-memory conversion.

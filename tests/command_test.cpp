@@ -34,7 +34,8 @@ class scratch_dir {
   }
   ~scratch_dir() {
     std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add,
+                    ignored);
     fs::remove_all(path_, ignored);
   }
   const fs::path& path() const { return path_; }
@@ -61,9 +62,11 @@ struct run_result {
 
 // Runs listprep with ARGS (already quoted for the shell) in DIR.
 run_result run_listprep(const fs::path& dir, const std::string& args) {
-  const fs::path console = dir.parent_path() / (dir.filename().string() + ".out");
-  const std::string command = "cd '" + dir.string() + "' && '" LISTPREP_EXE "' " +
-                              args + " > '" + console.string() + "' 2>&1";
+  const fs::path console =
+      dir.parent_path() / (dir.filename().string() + ".out");
+  const std::string command = "cd '" + dir.string() +
+                              "' && '" LISTPREP_EXE "' " + args + " > '" +
+                              console.string() + "' 2>&1";
   const int raw = std::system(command.c_str());
   run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(console)};
   fs::remove(console);
@@ -82,7 +85,8 @@ TEST(Golden, CapturesConvertByteForByte) {
     const run_result result = run_listprep(work.path(), "capture");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, read_file(dir / "console"));
-    EXPECT_EQ(read_file(work.path() / "newlist.dat"), read_file(dir / "newlist.dat"));
+    EXPECT_EQ(read_file(work.path() / "newlist.dat"),
+              read_file(dir / "newlist.dat"));
     EXPECT_EQ(work.listing(), "capture newlist.dat ");
   }
   EXPECT_GT(cases, 0);
@@ -132,7 +136,8 @@ TEST(Command, EmptyCaptureGivesEmptyListing) {
 
 TEST(Command, ListingAsCaptureIsConvertedNotLost) {
   scratch_dir work;
-  write_file(work.path() / "newlist.dat", "A.ZIP  1  2  x\r\nB.ZIP  3  4  y\r\n");
+  write_file(work.path() / "newlist.dat",
+             "A.ZIP  1  2  x\r\nB.ZIP  3  4  y\r\n");
   const run_result result = run_listprep(work.path(), "newlist.dat");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.console, "A.ZIP\nB.ZIP\n");
@@ -150,7 +155,8 @@ TEST(Command, NewListingHasOrdinaryPermissions) {
   const mode_t mask = umask(0);
   umask(mask);
   const auto perms = fs::status(work.path() / "newlist.dat").permissions();
-  EXPECT_EQ(static_cast<unsigned>(perms) & 0777u, 0666u & ~static_cast<unsigned>(mask));
+  EXPECT_EQ(static_cast<unsigned>(perms) & 0777u,
+            0666u & ~static_cast<unsigned>(mask));
 }
 
 TEST(Command, OutputThatCannotBeCreatedKeepsEverything) {
@@ -166,11 +172,13 @@ TEST(Command, OutputThatCannotBeCreatedKeepsEverything) {
 }
 
 TEST(Command, UnwritableDirectoryIsReportedBeforeReading) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root may write into a read-only directory";
   scratch_dir work;
   write_file(work.path() / "capture", "A.ZIP  1  2  x\n");
   write_file(work.path() / "newlist.dat", "old\r\n");
-  fs::permissions(work.path(), fs::perms::owner_write, fs::perm_options::remove);
+  fs::permissions(work.path(), fs::perms::owner_write,
+                  fs::perm_options::remove);
   const run_result result = run_listprep(work.path(), "capture");
   fs::permissions(work.path(), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(result.status, 1);

@@ -1,8 +1,8 @@
+#include "conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "conversion.h"
 
 namespace listprep {
 namespace {
@@ -34,8 +34,8 @@ TEST(SplitEntry, TakesNameSizeDateAndDescription) {
       {"A.ZIP  1  01-01-1993  x\n", "A.ZIP", "      1", "01-01-19", "x"},
       {"A.ZIP  12345678  01-01-93  x\n", "A.ZIP", "12345678", "01-01-93", "x"},
       {"A.ZIP  12\t3  01-01-93  x\n", "A.ZIP", "   12\t3", "01-01-93", "x"},
-      {"A.ZIP    12     01-01-93     a   b  \n", "A.ZIP", "     12",
-       "01-01-93", "a   b  "},
+      {"A.ZIP    12     01-01-93     a   b  \n", "A.ZIP", "     12", "01-01-93",
+       "a   b  "},
       // Nothing is cut from long words or long descriptions.
       {std::string(300, 'N') + " 1 2 " + std::string(600, 'd') + "\n",
        std::string(300, 'N'), "      1", "2", std::string(600, 'd')},
@@ -118,7 +118,8 @@ TEST(AppendWithSpace, KeepsDescriptionWithinCapacity) {
 
 TEST(GatherContinuation, StopsGrowingAtCapacity) {
   std::string following;
-  for (int i = 0; i < 100; ++i) following += "   " + std::string(90, 'w') + "\n";
+  for (int i = 0; i < 100; ++i)
+    following += "   " + std::string(90, 'w') + "\n";
   const std::string description =
       split("FOO.ZIP  1  2  d\n", following).description;
   EXPECT_EQ(description.size(), kDescriptionCapacity);
@@ -126,7 +127,8 @@ TEST(GatherContinuation, StopsGrowingAtCapacity) {
 
 // Converts CAPTURE in memory and returns the listing with LF line ends,
 // after checking that every line ended with CR LF.
-std::string listing_of(const std::string& capture, std::string* console = nullptr) {
+std::string listing_of(const std::string& capture,
+                       std::string* console = nullptr) {
   const convert_result result = convert(capture);
   std::string lf;
   for (std::size_t i = 0; i < result.listing.size(); ++i) {
@@ -134,7 +136,8 @@ std::string listing_of(const std::string& capture, std::string* console = nullpt
       EXPECT_EQ(result.listing[i + 1], '\n');
       continue;
     }
-    EXPECT_TRUE(result.listing[i] != '\n' || (i > 0 && result.listing[i - 1] == '\r'));
+    EXPECT_TRUE(result.listing[i] != '\n' ||
+                (i > 0 && result.listing[i - 1] == '\r'));
     lf += result.listing[i];
   }
   if (console != nullptr) *console = result.console;
@@ -147,7 +150,8 @@ TEST(Conversion, NineLineCapture) {
       "Welcome to the file area\r\n"
       "MAIN MENU\r\n"
       " [D]ownload [U]pload [Q]uit\r\n"
-      "UTILS12.EXE  202574  02-01-93  Utility pack 2.04 - the latest version of the\r\n" +
+      "UTILS12.EXE  202574  02-01-93  Utility pack 2.04 - the latest version "
+      "of the\r\n" +
       bar31 + "popular compression toolkit\r\n" + bar31 +
       "Uploaded by: JOHN SMITH\r\n"
       "GAME.ZIP      12345  03-04-93  A fine game\r\n"
@@ -157,7 +161,8 @@ TEST(Conversion, NineLineCapture) {
   EXPECT_EQ(result.listing,
             "UTILS12.EXE    202574  02-01-93  Utility pack 2.04 - the latest "
             "version of the\r\n" +
-                bar31 + "popular compression toolkit\r\n"
+                bar31 +
+                "popular compression toolkit\r\n"
                 "GAME.ZIP        12345  03-04-93  A fine game\r\n"
                 "QM.ZIP           1234  01-01-93  Quick menu\r\n");
   EXPECT_EQ(result.console, "UTILS12.EXE\nGAME.ZIP\nQM.ZIP\n");
@@ -167,7 +172,8 @@ TEST(Conversion, LineEndsCarriageReturnsAndCtrlZ) {
   const std::string expected = listing_of("A.ZIP  1  2  x\nB.ZIP  3  4  y\n");
   EXPECT_EQ(listing_of("A.ZIP  1  2  x\r\nB.ZIP  3  4  y\r\n"), expected);
   EXPECT_EQ(listing_of("A.Z\rIP  1  2  x\r\r\nB.ZIP  3  4  y"), expected);
-  EXPECT_EQ(listing_of("A.ZIP  1  2  x\nB.ZIP  3  4  y\n\x1a" "C.ZIP  5  6  z\n"),
+  EXPECT_EQ(listing_of("A.ZIP  1  2  x\nB.ZIP  3  4  y\n\x1a"
+                       "C.ZIP  5  6  z\n"),
             expected);
   EXPECT_EQ(listing_of("A.ZIP  1  2  x\r\n\x1a\r\nB.ZIP"),
             listing_of("A.ZIP  1  2  x\n"));
@@ -219,7 +225,8 @@ TEST(WriteEntry, Layout) {
        "ABCDEFGHIJKLMN 12345678 01-01-93 x\n"},
       {"VERYLONGNAME.ZIP  202574  02-01-93  Text\n",
        "VERYLONGNAME.ZIP  202574 02-01-93 Text\n"},
-      {"A.ZIP  123456789  01-01-93  x\n", "A.ZIP         123456789 01-01-93 x\n"},
+      {"A.ZIP  123456789  01-01-93  x\n",
+       "A.ZIP         123456789 01-01-93 x\n"},
       {"A.ZIP  1  1234567890  x\n", "A.ZIP               1  12345678  x\n"},
       {"A.ZIP  1  01-01-93  Jazz\n", "A.ZIP               1  01-01-93  Jazz\n"},
       {"A.ZIP  1  01-01-93  Bad}{~\x7f\x80\n",
@@ -246,29 +253,28 @@ TEST(WriteEntry, WrapsBehindTheBar) {
 }
 
 TEST(WriteEntry, BarStyleZeroUsesSpaces) {
-  const std::string capture =
-      "A.ZIP  1  2  " + std::string(40, 'a') + " " + std::string(10, 'b') + "\n";
+  const std::string capture = "A.ZIP  1  2  " + std::string(40, 'a') + " " +
+                              std::string(10, 'b') + "\n";
   memory_source source(capture);
   string_sink listing, console;
   settings plain;
   plain.bar_style = 0;
   conversion run(source, listing, console, plain);
   run.run();
-  EXPECT_EQ(listing.text, "A.ZIP               1  2         " +
-                              std::string(40, 'a') + "\r\n" +
-                              std::string(33, ' ') + std::string(10, 'b') +
-                              "\r\n");
+  EXPECT_EQ(listing.text,
+            "A.ZIP               1  2         " + std::string(40, 'a') +
+                "\r\n" + std::string(33, ' ') + std::string(10, 'b') + "\r\n");
 }
 
 TEST(WriteEntry, SeparatorEndsTheEntryButKeepsWhatCameBefore) {
   const std::string first = "A.ZIP  1  01-01-93  " + std::string(44, 'a');
   // The first line is full; "one two" fits one continuation line, the
   // separator starts the next one.
-  const std::string capture = first + " one two " + std::string(37, 'c') +
-                              " ===== more\n";
-  EXPECT_EQ(listing_of(capture),
-            "A.ZIP               1  01-01-93  " + std::string(44, 'a') + "\n" +
-                kBar + "one two " + std::string(37, 'c') + "\n");
+  const std::string capture =
+      first + " one two " + std::string(37, 'c') + " ===== more\n";
+  EXPECT_EQ(listing_of(capture), "A.ZIP               1  01-01-93  " +
+                                     std::string(44, 'a') + "\n" + kBar +
+                                     "one two " + std::string(37, 'c') + "\n");
   // A separator right after the first line leaves the first line alone.
   EXPECT_EQ(listing_of(first + " === x\n"),
             "A.ZIP               1  01-01-93  " + std::string(44, 'a') + "\n");
@@ -281,12 +287,13 @@ TEST(WriteEntry, SeparatorEndsTheEntryButKeepsWhatCameBefore) {
 TEST(WriteEntry, LongWordsBreakHardAndLoseNothing) {
   const std::string word(200, 'W');
   std::string console;
-  const std::string listing = listing_of("A.ZIP  1  2  " + word + " end\n", &console);
+  const std::string listing =
+      listing_of("A.ZIP  1  2  " + word + " end\n", &console);
   EXPECT_EQ(listing, "A.ZIP               1  2\n" + kBar + word.substr(0, 45) +
                          "\n" + kBar + word.substr(45, 45) + "\n" + kBar +
                          word.substr(90, 45) + "\n" + kBar +
-                         word.substr(135, 45) + "\n" + kBar +
-                         word.substr(180) + " end\n");
+                         word.substr(135, 45) + "\n" + kBar + word.substr(180) +
+                         " end\n");
   // A name with no blank in its first 79 characters is broken too.
   const std::string name(100, 'N');
   EXPECT_EQ(listing_of(name + "\n", &console),
@@ -319,7 +326,8 @@ TEST(WriteEntry, EveryLineFitsAtTheWidthEdges) {
 
 TEST(WriteEntry, LongDescriptionsAreWrittenWhole) {
   std::string following;
-  for (int i = 0; i < 80; ++i) following += "   word" + std::to_string(i) + " filler text\n";
+  for (int i = 0; i < 80; ++i)
+    following += "   word" + std::to_string(i) + " filler text\n";
   std::string listing = listing_of("A.ZIP  1  2  start\n" + following);
   ASSERT_EQ(listing.substr(listing.size() - 12), "filler text\n");
   // Joined again, the continuation lines give back the description.
@@ -328,7 +336,8 @@ TEST(WriteEntry, LongDescriptionsAreWrittenWhole) {
   }
   for (int i = 0; i < 80; ++i) {
     EXPECT_NE(listing.find("word" + std::to_string(i) + " filler text"),
-              std::string::npos) << i;
+              std::string::npos)
+        << i;
   }
 }
 

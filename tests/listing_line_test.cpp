@@ -1,8 +1,8 @@
+#include "recognition/listing_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "recognition/listing_line.h"
 
 namespace listprep {
 namespace {
@@ -62,15 +62,15 @@ TEST(ListingLine, Table) {
       {"ABCDEFG\n", true},
       {"ABCD.ZIP\n", true},
       {"^_\n", true},
-      {"_A\n", false},    // "_" is above "^"
-      {"/A\n", false},    // "/" is below "0"
-      {"A*\n", false},    // "*" is below "+" as second character
+      {"_A\n", false},  // "_" is above "^"
+      {"/A\n", false},  // "/" is below "0"
+      {"A*\n", false},  // "*" is below "+" as second character
       {"A+\n", true},
-      {"A`\n", false},    // "`" is above "_"
+      {"A`\n", false},            // "`" is above "_"
       {"\xc4\xc4\xc4\n", false},  // high bytes count as below "0"
       {"A\xc4\n", false},
       {"AB\xc4\n", true},
-      {"AB\tC  1\n", true},  // a tab belongs to the first word
+      {"AB\tC  1\n", true},   // a tab belongs to the first word
       {"AB\0C  1\n"s, true},  // and so does a NUL
       {"A\tB  1\n", false},
       {"AB\0\n"s, true},

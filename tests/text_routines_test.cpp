@@ -24,10 +24,8 @@ TEST(TrimLeadingSpaces, RemovesSpacesOnly) {
   struct {
     std::string in, out;
   } cases[] = {
-      {"   abc ", "abc "},
-      {"\t abc", "\t abc"},  // a tab is not a space
-      {"    ", ""},
-      {"", ""},
+      {"   abc ", "abc "}, {"\t abc", "\t abc"},  // a tab is not a space
+      {"    ", ""},        {"", ""},
       {" \0x"s, "\0x"s},
   };
   for (auto& c : cases) {
@@ -43,11 +41,9 @@ TEST(TrimTrailing, EndsAfterLastKeptCharacter) {
     std::string in, out;
   } cases[] = {
       {"Jazz", "Jazz"},  // "z" is a letter
-      {"ABC }~", "ABC"},
-      {"ABC{|\x7f\x80\xff \t\n", "ABC"},
+      {"ABC }~", "ABC"},    {"ABC{|\x7f\x80\xff \t\n", "ABC"},
       {"   ", "   "},  // nothing kept: unchanged
-      {"~~", "~~"},
-      {"", ""},
+      {"~~", "~~"},         {"", ""},
       {"a\0b\0"s, "a\0b"s},
   };
   for (auto& c : cases) {
@@ -96,7 +92,10 @@ TEST(InsertAtColumn, PadsShortTextsAndSplitsLongOnes) {
     std::size_t column;
     std::string out;
   } cases[] = {
-      {"FOO.ZIP", " 202574", 14, "FOO.ZIP       " " 202574" "  "},
+      {"FOO.ZIP", " 202574", 14,
+       "FOO.ZIP       "
+       " 202574"
+       "  "},
       {"ABCDEFGHIJKLMN", "X", 14, "ABCDEFGHIJKLMNX"},  // length equals column
       {"ABCDEFGHIJKLMNOP", "X", 14, "ABCDEFGHIJKLMNXOP"},
       {"", "", 3, "     "},
@@ -118,14 +117,10 @@ TEST(DeleteChars, RemovesWithinTextOrReportsOutside) {
     int result;
     std::string out;
   } cases[] = {
-      {"ABC", 4, 1, -1, "ABC"},
-      {"ABC", 0, 1, -1, "ABC"},
-      {"ABC", -3, 1, -1, "ABC"},
-      {"ABC", 2, 5, 0, "A"},
-      {"ABC", 1, 1, 0, "BC"},
-      {"ABC", 3, 1, 0, "AB"},
-      {"ABC", 2, 0, 0, "ABC"},
-      {"", 1, 1, -1, ""},
+      {"ABC", 4, 1, -1, "ABC"},  {"ABC", 0, 1, -1, "ABC"},
+      {"ABC", -3, 1, -1, "ABC"}, {"ABC", 2, 5, 0, "A"},
+      {"ABC", 1, 1, 0, "BC"},    {"ABC", 3, 1, 0, "AB"},
+      {"ABC", 2, 0, 0, "ABC"},   {"", 1, 1, -1, ""},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.in + " at " + std::to_string(c.position));

@@ -9,7 +9,8 @@
 
 namespace listprep {
 
-// Removes every space (code 32) at the start of TEXT; tabs and other bytes stay.
+// Removes every space (code 32) at the start of TEXT; tabs and other bytes
+// stay.
 void trim_leading_spaces(std::string& text);
 
 // Ends TEXT after its last kept character ("!" to "z"); a text with no kept
