@@ -9,6 +9,12 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 #include "capture_reader.h"
 #include "conversion.h"
 #include "listing_output.h"
@@ -38,6 +44,23 @@ std::string reason(int error) {
   return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
 }
 
+// Opens NAME for binary writing only if no file of that name exists yet;
+// returns nullptr with errno set (EEXIST when it exists) otherwise.
+std::FILE* open_new(const char* name) {
+#ifdef _WIN32
+  // The Windows C runtime ignores fopen's "x" and would truncate an
+  // existing file, so ask for exclusive creation below the stream.
+  const int fd = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                       _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) _close(fd);
+  return file;
+#else
+  return std::fopen(name, "wbx");
+#endif
+}
+
 // Creates a new temporary file beside the output, readable and writable as
 // any newly created file; returns nullptr with errno set on failure.
 std::FILE* create_temp() {
@@ -50,7 +73,7 @@ std::FILE* create_temp() {
     for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
     std::snprintf(temp_name, sizeof temp_name, "%s", name.c_str());
     errno = 0;
-    if (std::FILE* file = std::fopen(temp_name, "wbx")) {
+    if (std::FILE* file = open_new(temp_name)) {
       temp_exists = 1;
       return file;
     }
