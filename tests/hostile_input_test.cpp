@@ -1,0 +1,128 @@
+// Captures of hostile size, at a few megabytes: the conversion streams
+// through them and gives the same listing as their small equivalents.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "capture_reader.h"
+#include "conversion.h"
+#include "listing_properties.h"
+
+namespace listprep {
+namespace {
+
+// Hands out a capture and counts the bytes handed out so far.
+class counting_source final : public byte_source {
+ public:
+  explicit counting_source(std::string_view bytes) : bytes_(bytes) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size() - given);
+    bytes_.copy(buffer, n, given);
+    given += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  std::size_t given = 0;
+
+ private:
+  std::string_view bytes_;
+};
+
+// Collects the console text and notes how much of the capture had been
+// read when the first name was echoed.
+class first_echo_sink final : public byte_sink {
+ public:
+  explicit first_echo_sink(const counting_source& source) : source_(source) {}
+  bool write(std::string_view bytes) override {
+    if (text.empty()) read_before_first = source_.given;
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+  std::size_t read_before_first = 0;
+
+ private:
+  const counting_source& source_;
+};
+
+// Converts CAPTURE and returns the result and how much of the capture had
+// been read when the first name was echoed.
+std::pair<convert_result, std::size_t> convert_counting(
+    const std::string& capture) {
+  counting_source source(capture);
+  string_sink listing;
+  first_echo_sink console(source);
+  conversion run(source, listing, console);
+  run.run();
+  EXPECT_EQ(source.given, capture.size());
+  return {{std::move(listing.text), std::move(console.text)},
+          console.read_before_first};
+}
+
+// The most the reader holds at once: one block and one piece.
+constexpr std::size_t kReaderHolds =
+    capture_reader::kBlockSize + capture_reader::kMaxPiece;
+
+std::string repeat(const std::string& unit, std::size_t count) {
+  std::string all;
+  all.reserve(unit.size() * count);
+  for (std::size_t i = 0; i < count; ++i) all += unit;
+  return all;
+}
+
+TEST(HostileInput, LineOfMegabytesIsConvertedPieceByPiece) {
+  // A line of 4 MB made of 999-character pieces that each look like an
+  // entry: every piece is converted as a line of its own.
+  std::string piece = "BIG.ZIP  1234  01-01-93  ";
+  while (piece.size() < kRawLineLength) piece += "word ";
+  piece.resize(kRawLineLength - 1);
+  piece += "z";
+  const std::size_t count = 4200;
+  const convert_result one = convert(piece);
+  ASSERT_EQ(one.console, "BIG.ZIP\n");
+
+  const auto [all, read_before_first] = convert_counting(repeat(piece, count));
+  EXPECT_EQ(all.listing, repeat(one.listing, count));
+  EXPECT_EQ(all.console, repeat(one.console, count));
+  // The first entry came out long before the line ended.
+  EXPECT_LE(read_before_first, kReaderHolds);
+}
+
+TEST(HostileInput, EndlessContinuationStopsGrowingTheDescription) {
+  const std::string head = "CONT.ZIP  1  01-01-93  start\r\n";
+  const std::string line = "   | more of the same text\r\n";
+  const std::string tail = "LAST.ZIP  2  01-01-93  end\r\n";
+  // 300 lines already fill the description; 100,000 lines change nothing.
+  const convert_result enough = convert(head + repeat(line, 300) + tail);
+  const convert_result endless =
+      convert_counting(head + repeat(line, 100000) + tail).first;
+  EXPECT_EQ(endless.listing, enough.listing);
+  EXPECT_EQ(endless.console, "CONT.ZIP\nLAST.ZIP\n");
+  EXPECT_EQ(listing_fault(endless), "");
+  // Fewer lines give a shorter description, so the equality above shows
+  // the cap at work rather than lines being ignored.
+  EXPECT_NE(convert(head + repeat(line, 3) + tail).listing, enough.listing);
+}
+
+TEST(HostileInput, RandomMegabytesGiveAWellFormedListing) {
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<int> byte(0, 255);
+  // Random bytes, and random bytes with many line ends and blanks, which
+  // make entries and continuation lines far more likely.  Ctrl-Z is left
+  // out: it would end the capture within the first few hundred bytes.
+  for (const bool lines : {false, true}) {
+    SCOPED_TRACE(lines ? "with lines" : "raw");
+    std::string capture(4 << 20, '\0');
+    for (char& c : capture) {
+      const int b = byte(random);
+      c = static_cast<char>(lines && b < 40 ? " \n"[b & 1] : b == 26 ? 27 : b);
+    }
+    const auto [result, read_before_first] = convert_counting(capture);
+    EXPECT_EQ(listing_fault(result), "");
+    EXPECT_FALSE(result.console.empty());
+    EXPECT_LE(read_before_first, kReaderHolds);
+  }
+}
+
+}  // namespace
+}  // namespace listprep
