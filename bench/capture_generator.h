@@ -1,0 +1,37 @@
+// Synthetic captures of BBS file-area sessions for the benchmarks: banners,
+// menus, prompts, separators, status lines, file entries with continuation
+// lines behind bars, uploader credits, ANSI sequences, high bytes and CR LF
+// line ends.  The same kind, size and seed always give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace listprep::bench {
+
+enum class capture_kind {
+  // Screens of a session as a caller would capture them.
+  realistic,
+  // The same screens, but every entry carries 25 to 40 long continuation
+  // lines, so that its description runs past the 4999-character capacity.
+  long_descriptions,
+  // One entry line of the whole size, words and blanks, then CR LF.
+  long_line,
+};
+
+// Parses "realistic", "long-descriptions" or "long-line"; returns false and
+// leaves KIND unchanged for anything else.
+bool parse_kind(std::string_view name, capture_kind& kind);
+
+// Produces exactly SIZE bytes of a capture of KIND and hands them to EMIT
+// in blocks of about a megabyte; the last line is cut where SIZE ends.
+void generate_capture(capture_kind kind, std::uint64_t size, std::uint64_t seed,
+                      const std::function<void(std::string_view)>& emit);
+
+// The same capture, returned in one string.
+std::string generate_capture(capture_kind kind, std::uint64_t size,
+                             std::uint64_t seed);
+
+}  // namespace listprep::bench
