@@ -222,14 +222,23 @@ TEST(Failure, SignalDuringRunLeavesNoTemporaryFile) {
       }
       _exit(127);
     }
-    // The run starts, converts a first entry and then waits for more input.
-    const int writer = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    const std::string first = "A.ZIP  1  01-01-93  first\r\n";
-    ASSERT_EQ(write(writer, first.data(), first.size()),
-              static_cast<ssize_t>(first.size()));
+    // The run opens the capture, creates its temporary file, reads a first
+    // entry and then waits for more input.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int writer = -1;
+    while (writer < 0 && std::chrono::steady_clock::now() < deadline) {
+      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (writer < 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      FAIL() << "the run never opened its capture";
+    }
+    const std::string first = "A.ZIP  1  01-01-93  first\r\n";
+    EXPECT_EQ(write(writer, first.data(), first.size()),
+              static_cast<ssize_t>(first.size()));
     while (dir.names() == "capture newlist.dat " &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
