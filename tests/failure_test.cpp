@@ -162,6 +162,16 @@ TEST(Failure, WriteThatFailsPartwayKeepsTheOldListing) {
   dir.expect_untouched();
 }
 
+TEST(Failure, CaptureThatIsADirectoryIsNotFound) {
+  failure_dir dir;
+  fs::remove(dir.path() / "capture");
+  fs::create_directory(dir.path() / "capture");
+  const run_result result = run_script(dir, "exec \"$LISTPREP\" capture");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.console, "File not found\n");
+  dir.expect_untouched();
+}
+
 TEST(Failure, UnreadableCaptureIsReported) {
   failure_dir dir;
   // Reading a process's own memory from its start fails with EIO.
