@@ -5,6 +5,30 @@
 #include <cstring>
 
 namespace listprep {
+namespace {
+
+// Removes every carriage return from FIRST..LAST in place and returns the
+// new end.  Captures have one carriage return per line, so the text
+// between two of them is found with memchr and moved as a whole.
+char* drop_carriage_returns(char* first, char* last) {
+  char* out = static_cast<char*>(
+      std::memchr(first, '\r', static_cast<std::size_t>(last - first)));
+  if (out == nullptr) return last;
+  const char* in = out + 1;
+  while (in != last) {
+    const std::size_t left = static_cast<std::size_t>(last - in);
+    const char* cr = static_cast<const char*>(std::memchr(in, '\r', left));
+    const std::size_t run =
+        cr == nullptr ? left : static_cast<std::size_t>(cr - in);
+    std::memmove(out, in, run);
+    out += run;
+    if (cr == nullptr) break;
+    in = cr + 1;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::ptrdiff_t memory_source::read(char* buffer, std::size_t size) {
   const std::size_t n = std::min(size, bytes_.size());
@@ -50,15 +74,7 @@ void capture_reader::fill(std::size_t want) {
       keep = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
       at_end_ = true;
     }
-    // Drop carriage returns in place.
-    char* out = static_cast<char*>(std::memchr(start, '\r', keep));
-    if (out == nullptr) {
-      end_ += keep;
-      continue;
-    }
-    for (const char* in = out; in != start + keep; ++in) {
-      if (*in != '\r') *out++ = *in;
-    }
+    char* const out = drop_carriage_returns(start, start + keep);
     end_ = static_cast<std::size_t>(out - buffer_.data());
   }
 }

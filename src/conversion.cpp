@@ -1,32 +1,169 @@
 #include "conversion.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "recognition/listing_line.h"
+#include "text/byte_words.h"
 #include "text/bytes.h"
 #include "text/string_routines.h"
 
 namespace listprep {
 namespace {
 
+// Size at which a batch of echoed names goes to the console: a block of
+// stdio's own size.
+constexpr std::size_t kEchoBatch = 4096;
+
 // Inserts FIELD into LINE at COLUMN, or one space after the text already
 // in LINE when that text reaches past COLUMN (or reaches it exactly and
 // FIELD starts with a non-space), so that fields never run together.
 void place_field(std::string& line, std::string_view field,
                  std::size_t column) {
-  const std::size_t last = line.find_last_not_of(' ');
-  const std::size_t used = last == std::string::npos ? 0 : last + 1;
+  std::size_t used = line.size();
+  while (used > 0 && line[used - 1] == ' ') --used;
   if (used > column ||
       (used == column && !field.empty() && field.front() != ' ')) {
     column = used + 1;
   }
-  insert_at_column(line, field, column);
+  // insert_at_column, done by appending: whatever LINE holds from COLUMN
+  // on is spaces, and it ends up behind the field.
+  const std::size_t tail = line.size() < column ? 2 : line.size() - column;
+  line.resize(column, ' ');
+  line.append(field);
+  line.append(tail, ' ');
 }
 
+using byte_words::kHighs;
+using byte_words::load;
+constexpr std::uint64_t kSpaces = byte_words::repeat(' ');
+
+// TEXT without its leading spaces; eight at a time, as continuation lines
+// start with a long run of them.
 std::string_view skip_spaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view()
-                                         : text.substr(first);
+  std::size_t first = 0;
+  while (text.size() - first >= 8) {
+    const std::uint64_t other = load(text.data() + first) ^ kSpaces;
+    if (other != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return text.substr(
+            first + static_cast<std::size_t>(std::countr_zero(other) / 8));
+      }
+      break;
+    }
+    first += 8;
+  }
+  while (first < text.size() && text[first] == ' ') ++first;
+  return text.substr(first);
+}
+
+// Writes PIECE to OUT as squeeze_blanks would leave it and returns its
+// length; OUT has room for piece.size() + 1 characters.  Eight bytes at a
+// time where that is exact: a word without two blanks in a row only has
+// its blanks turned into spaces.
+std::size_t squeeze_to(char* out, std::string_view piece) {
+  const char* const in = piece.data();
+  const std::size_t size = piece.size();
+  std::size_t i = 0;
+  std::size_t o = 0;
+  bool after_space = false;
+  const auto step = [&](char c) {
+    const bool blank = signed_code(c) <= 32;
+    out[o] = blank ? ' ' : c;
+    o += static_cast<std::size_t>(!(blank && after_space));
+    after_space = blank;
+  };
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; size - i >= 8; i += 8) {
+      std::uint64_t word = load(in + i);
+      const std::uint64_t blank = byte_words::blank_bits(word);
+      if ((blank & (blank >> 8)) != 0 || (after_space && (blank & 0x80) != 0)) {
+        for (std::size_t k = 0; k < 8; ++k) step(in[i + k]);
+        continue;
+      }
+      const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
+      word = (word & ~blank_bytes) | (kSpaces & blank_bytes);
+      std::memcpy(out + o, &word, 8);
+      o += 8;
+      after_space = (blank >> 63) != 0;
+    }
+  }
+  for (; i < size; ++i) step(in[i]);
+  // The end of the piece counts as one more blank.
+  if (!after_space) out[o++] = ' ';
+  return o;
+}
+
+// Joins PIECE onto DESCRIPTION as squeeze_blanks on a copy of PIECE and
+// then append_with_space would, and returns where the appended text
+// starts (the new size when nothing was appended).
+std::size_t append_squeezed(std::string& description, std::string_view piece) {
+  std::size_t end = description.size();
+  while (end > 0 && !is_kept(description[end - 1])) --end;
+  description.resize(end);
+  if (end > 0 && end < kDescriptionCapacity) description.push_back(' ');
+  const std::size_t at = description.size();
+  if (at > kDescriptionCapacity) return at;
+  description.resize(at + piece.size() + 1);
+  const std::size_t length = squeeze_to(description.data() + at, piece);
+  // A lone space is what is left of a blank piece: it is not appended.
+  description.resize(
+      length > 1 ? at + std::min(length, kDescriptionCapacity - at) : at);
+  return at;
+}
+
+// Ends DESCRIPTION before the first "Upload" or "Upl:" that starts at or
+// after FROM.  With nothing before FROM starting either marker, this is
+// cut_at_marker with "Upload" and then with "Upl:".
+void cut_credit(std::string& description, std::size_t from) {
+  const std::string_view text = description;
+  for (std::size_t at = from; at < text.size(); ++at) {
+    const void* const u = std::memchr(text.data() + at, 'U', text.size() - at);
+    if (u == nullptr) return;
+    at = static_cast<std::size_t>(static_cast<const char*>(u) - text.data());
+    const std::string_view tail = text.substr(at);
+    if (tail.starts_with("Upload") || tail.starts_with("Upl:")) {
+      description.resize(at);
+      return;
+    }
+  }
+}
+
+// take_word on a view of a text without a newline: returns the leading
+// word (up to a space or the end) and leaves in TEXT what follows the space
+// that ended it and the spaces after that.
+std::string_view next_word(std::string_view& text) {
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != ' ') ++end;
+  const std::string_view word = text.substr(0, end);
+  std::size_t next = end < text.size() ? end + 1 : end;
+  while (next < text.size() && text[next] == ' ') ++next;
+  text.remove_prefix(next);
+  return word;
+}
+
+// Where wrap_at_width would break LINE at WIDTH: the length LINE keeps and
+// the length of the rest it hands on.
+struct line_break {
+  std::size_t keep;
+  std::size_t rest;
+};
+
+line_break find_break(std::string_view line, std::size_t width) {
+  if (line.size() <= width) return {line.size(), 0};
+  std::size_t p = width;
+  while (p > 0 && line[p] != ' ') --p;
+  if (p == 0) return {width, line.size() - width};
+  return {p, line.size() - p - 1};
+}
+
+// The length trim_trailing would leave of the SIZE characters at LINE.
+std::size_t trimmed_size(const char* line, std::size_t size) {
+  std::size_t end = size;
+  while (end > 0 && !is_kept(line[end - 1])) --end;
+  return end > 0 ? end : size;
 }
 
 }  // namespace
@@ -49,18 +186,25 @@ void append_with_space(std::string& description, std::string_view piece) {
   }
 }
 
+std::ptrdiff_t conversion::echo_before_read::read(char* buffer,
+                                                  std::size_t size) {
+  owner_.flush_echo();
+  return capture_.read(buffer, size);
+}
+
 conversion::conversion(byte_source& capture, byte_sink& listing,
                        byte_sink& console_sink, const settings& settings)
-    : config(settings),
-      input_stream(capture),
+    : capture_(*this, capture),
+      config(settings),
+      input_stream(capture_),
       output_stream(listing),
       console(console_sink) {
-  work_line.reserve(kRawLineLength + 1);
-  current_entry.description.reserve(kDescriptionCapacity + 1);
-  piece_.reserve(kContinuationPiece + 2);
+  // Room for a whole description and a piece squeezed onto its end, so
+  // that gathering never allocates.
+  current_entry.description.reserve(kDescriptionCapacity + kContinuationPiece +
+                                    2);
   entry_text_.reserve(kRawLineLength + kDescriptionCapacity + 64);
-  out_line_.reserve(2 * config.wrap_width + 2);
-  wrap_rest_.reserve(2 * config.wrap_width + 2);
+  echo_.reserve(kEchoBatch + kRawLineLength + 1);
   const std::size_t lead = config.bar_column >= 2 ? config.bar_column - 2 : 0;
   prefix_.assign(lead, ' ');
   prefix_.append(config.bar_style == 0 ? "   " : " | ");
@@ -77,24 +221,54 @@ void conversion::run() {
     write_entry();
   }
   output_stream.flush();
+  flush_echo();
+}
+
+void conversion::flush_echo() {
+  if (echo_.empty()) return;
+  console.write(echo_);
+  echo_.clear();
 }
 
 void conversion::split_entry() {
-  work_line.assign(raw_line);
-  take_word(work_line, current_entry.name);
-  take_word(work_line, current_entry.size);
-  pad_left(current_entry.size,
-           kSizeWidth - static_cast<int>(std::min<std::size_t>(
-                            current_entry.size.size(), kSizeWidth)),
-           ' ');
-  take_word(work_line, current_entry.date);
-  substring(current_entry.date, kDateLength, 1);
-  gather_continuation(work_line);
+  // The fields are taken from a view of the line, as take_word would take
+  // them from a copy of it.  take_word keeps only the text before the next
+  // newline once the first word is taken; the reader hands out a newline
+  // only at the end of a line, but a name ended by it leaves no text
+  // behind it either way.
+  std::string_view rest = raw_line;
+  const std::size_t newline = rest.find('\n');
+  if (newline != std::string_view::npos) {
+    std::size_t end = 0;
+    while (end < newline && rest[end] != ' ') ++end;
+    if (end == newline) {
+      current_entry.name.assign(rest.substr(0, end));
+      rest.remove_prefix(end + 1);
+      rest = skip_spaces(rest);
+      rest = rest.substr(0, rest.find('\n'));
+    } else {
+      rest = rest.substr(0, newline);
+      current_entry.name.assign(next_word(rest));
+    }
+  } else {
+    current_entry.name.assign(next_word(rest));
+  }
+  const std::string_view size = next_word(rest);
+  current_entry.size.assign(
+      kSizeWidth - std::min<std::size_t>(size.size(), kSizeWidth), ' ');
+  current_entry.size.append(size);
+  current_entry.date.assign(next_word(rest).substr(0, kDateLength));
+  gather_continuation(rest);
 }
 
 void conversion::gather_continuation(std::string_view start) {
   std::string& description = current_entry.description;
+  // START may point into the reader's buffer: copy it before reading on.
   description.assign(start.substr(0, kDescriptionCapacity));
+  // Markers are cut only once a continuation line has been joined; from
+  // then on the description before the newest piece holds none, and no
+  // marker spans the space that joins a piece.
+  bool joined = false;
   for (;;) {
     const int next = input_stream.peek();
     // Only a line led by a blank or a control character continues the
@@ -102,18 +276,15 @@ void conversion::gather_continuation(std::string_view start) {
     if (next < 0 || next > ' ' || next == '\n' || next == '\f') break;
     std::string_view line;
     input_stream.read_line(line, kContinuationPiece);
-    piece_.assign(line);
-    trim_leading_spaces(piece_);
-    if (!piece_.empty() && piece_.front() == '|') {
-      delete_chars(piece_, 1, 1);
-      trim_leading_spaces(piece_);
-      if (!piece_.empty() && signed_code(piece_.front()) < 0) break;
-      if (!piece_.empty() && piece_.front() == '\n') continue;
+    line = skip_spaces(line);
+    if (!line.empty() && line.front() == '|') {
+      line = skip_spaces(line.substr(1));
+      if (!line.empty() && signed_code(line.front()) < 0) break;
+      if (!line.empty() && line.front() == '\n') continue;
     }
-    squeeze_blanks(piece_);
-    append_with_space(description, piece_);
-    cut_at_marker(description, "Upload");
-    cut_at_marker(description, "Upl:");
+    const std::size_t at = append_squeezed(description, line);
+    cut_credit(description, joined ? at : 0);
+    joined = true;
   }
 }
 
@@ -126,38 +297,44 @@ void conversion::write_entry() {
   place_field(entry_text_, entry.date, kDateColumn);
   place_field(entry_text_, entry.description, kDescriptionColumn);
 
-  // Wrapping looks at no more than width + 1 characters, so each output
-  // line is cut from a window of the text rather than from all of it.
+  // Each output line is built in the listing's buffer from a window of at
+  // most width + 1 characters, the most wrapping ever looks at, then broken
+  // and trimmed there as wrap_at_width and trim_trailing would.
   std::string_view rest = entry_text_;
-  out_line_.assign(rest.substr(0, width + 1));
-  const std::size_t window = out_line_.size();
-  wrap_at_width(out_line_, width, wrap_rest_);
-  rest.remove_prefix(window - wrap_rest_.size());
-  trim_trailing(out_line_);
-  output_stream.write_line(out_line_);
-  console.write(entry.name);
-  console.write("\n");
+  {
+    const std::string_view window = rest.substr(0, width + 1);
+    char* const line = output_stream.begin_line(window.size());
+    std::copy(window.begin(), window.end(), line);
+    const line_break cut = find_break(window, width);
+    rest.remove_prefix(window.size() - cut.rest);
+    output_stream.end_line(trimmed_size(line, cut.keep));
+  }
+  echo_.append(entry.name);
+  echo_.push_back('\n');
+  if (echo_.size() >= kEchoBatch) flush_echo();
 
+  const std::size_t lead = prefix_.size();
+  const std::size_t room = width + 1 - std::min(width, lead);
   for (;;) {
     rest = skip_spaces(rest);
     // A run of equals signs is a separator that was swept into the
     // description: nothing from it on belongs to the entry.
     if (rest.empty() || rest.substr(0, 3) == "===") break;
-    const std::size_t room = width + 1 - std::min(width, prefix_.size());
-    out_line_.assign(prefix_);
-    out_line_.append(rest.substr(0, room));
-    const std::size_t taken = out_line_.size() - prefix_.size();
-    wrap_at_width(out_line_, width, wrap_rest_);
-    if (!wrap_rest_.empty() && out_line_.size() < prefix_.size()) {
+    const std::string_view text = rest.substr(0, room);
+    char* const line = output_stream.begin_line(lead + text.size());
+    std::copy(prefix_.begin(), prefix_.end(), line);
+    std::copy(text.begin(), text.end(), line + lead);
+    line_break cut =
+        find_break(std::string_view(line, lead + text.size()), width);
+    if (cut.rest != 0 && cut.keep < lead) {
       // The only break lies inside the prefix: break the word hard.
-      out_line_.assign(prefix_);
-      out_line_.append(rest.substr(0, width - prefix_.size()));
-      rest.remove_prefix(width - prefix_.size());
+      const std::size_t hard = width > lead ? width - lead : 1;
+      cut.keep = lead + hard;
+      rest.remove_prefix(hard);
     } else {
-      rest.remove_prefix(taken - wrap_rest_.size());
+      rest.remove_prefix(text.size() - cut.rest);
     }
-    trim_trailing(out_line_);
-    output_stream.write_line(out_line_);
+    output_stream.end_line(trimmed_size(line, cut.keep));
   }
   entry.clear();
 }

@@ -57,6 +57,8 @@ void append_with_space(std::string& description, std::string_view piece);
 struct conversion {
   conversion(byte_source& capture, byte_sink& listing, byte_sink& console,
              const settings& config = settings());
+  conversion(const conversion&) = delete;
+  conversion& operator=(const conversion&) = delete;
 
   // Converts the whole capture.  Stops early only when the listing can no
   // longer be written; check input_stream.failed() and
@@ -68,27 +70,46 @@ struct conversion {
   void split_entry();
   // Extends the description START with the continuation lines that follow
   // in the capture, cuts the uploader credit and stores the result in
-  // current_entry.
+  // current_entry.  START may be a view into the reader's buffer: it is
+  // copied before anything more is read.
   void gather_continuation(std::string_view start);
   // Writes current_entry to the listing, echoes its name on the console
-  // and empties it.
+  // and empties it.  Names reach the console in batches: when a batch is
+  // full, before each read of the capture (which may wait) and when run()
+  // ends.
   void write_entry();
 
+ private:
+  // The capture as the reader sees it: hands the pending names to the
+  // console before each read.  Declared here, as input_stream reads
+  // through it.
+  class echo_before_read final : public byte_source {
+   public:
+    echo_before_read(conversion& owner, byte_source& capture)
+        : owner_(owner), capture_(capture) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override;
+
+   private:
+    conversion& owner_;
+    byte_source& capture_;
+  };
+  echo_before_read capture_;
+
+ public:
   const settings config;
   capture_reader input_stream;
   listing_writer output_stream;
   byte_sink& console;
   std::string_view raw_line;  // the piece last read, a view into the reader
-  std::string work_line;
   list_entry current_entry;
 
  private:
-  std::string word_;        // word taken from work_line
-  std::string piece_;       // continuation piece being cleaned
+  // Hands the names echoed so far to the console.
+  void flush_echo();
+
   std::string prefix_;      // spaces and bar in front of continuation lines
   std::string entry_text_;  // the entry's whole text, laid out in columns
-  std::string out_line_;    // output line being built
-  std::string wrap_rest_;   // what wrapping left over from out_line_
+  std::string echo_;        // names not yet handed to the console
 };
 
 // Outcome of an in-memory conversion.

@@ -32,6 +32,22 @@ void listing_writer::write_line(std::string_view line) {
   buffer_[used_++] = '\n';
 }
 
+char* listing_writer::begin_line(std::size_t max_size) {
+  if (buffer_.size() - used_ < max_size + 2) {
+    flush();
+    // Only a line longer than a whole block needs a larger buffer.
+    if (buffer_.size() < max_size + 2) buffer_.resize(max_size + 2);
+  }
+  return buffer_.data() + used_;
+}
+
+void listing_writer::end_line(std::size_t size) {
+  if (failed_) return;
+  used_ += size;
+  buffer_[used_++] = '\r';
+  buffer_[used_++] = '\n';
+}
+
 bool listing_writer::flush() {
   if (!failed_ && used_ > 0) {
     failed_ = !sink_.write(std::string_view(buffer_.data(), used_));

@@ -51,6 +51,12 @@ class listing_writer {
 
   // Queues LINE followed by CR LF.
   void write_line(std::string_view line);
+  // Room for a line of up to MAX_SIZE characters, to be filled in place and
+  // queued by end_line; valid until the next call on the writer.  After a
+  // failure the room is still there, but what is put in it is dropped.
+  char* begin_line(std::size_t max_size);
+  // Queues the first SIZE characters put at begin_line, followed by CR LF.
+  void end_line(std::size_t size);
   // Hands everything queued to the sink; returns false if any write failed.
   bool flush();
   bool failed() const { return failed_; }

@@ -63,6 +63,8 @@ TEST(GatherContinuation, JoinsCleansAndCutsCredits) {
       {"Nice game Upl: BOB", "", "Nice game Upl: BOB"},  // no continuation
       {"Nice game Upl: BOB", "   more\n", "Nice game "},
       {"Nice game Upload", "", "Nice game Upload"},
+      // The credit follows text that joining trims away first.
+      {"Text", "  more ~~~~~~~~~~\n  Upload x\n", "Text more "},
       {"Text", kBar + "\n" + kBar + "more\n", "Text more "},  // bar only
       {"Text", std::string(31, ' ') + "|\n   more\n", "Text more "},
       {"Text", kBar + "\xc4 lost\n   never\n", "Text"},  // high byte after bar

@@ -1,64 +1,104 @@
 #include "recognition/listing_line.h"
 
-#include <array>
+#include <algorithm>
+#include <cstdint>
 
+#include "text/byte_words.h"
 #include "text/bytes.h"
 
 namespace listprep {
 namespace {
 
-// The first COUNT characters of LINE, ending early at its newline.
+// The first COUNT characters of LINE, ending early at its newline; for
+// the few characters at the head of a line.
 std::string_view view_before_newline(std::string_view line, std::size_t count) {
-  line = line.substr(0, count);
-  return line.substr(0, line.find('\n'));
+  std::size_t end = 0;
+  while (end < count && end < line.size() && line[end] != '\n') ++end;
+  return line.substr(0, end);
 }
 
 bool is_lowercase(char c) { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::array<std::string_view, 5> kRejectedWords = {
-    "MISSING", "DELETED", "DISCONNECT", "INVALID C", "Missing"};
+// True when one of the status words that mark a line as a message rather
+// than an entry lies within LEAD before its first newline.  Eight bytes
+// are skipped at once when none of them is a newline or the first letter
+// of a word.
+bool has_rejected_word(std::string_view lead) {
+  using namespace byte_words;
+  for (std::size_t i = 0; i < lead.size(); i += 8) {
+    if (lead.size() - i >= 8) {
+      const std::uint64_t word = load(lead.data() + i);
+      if ((has_byte(word, 'M') | has_byte(word, 'D') | has_byte(word, 'I') |
+           has_byte(word, '\n')) == 0) {
+        continue;
+      }
+    }
+    const std::size_t stop = std::min(lead.size(), i + 8);
+    for (std::size_t k = i; k < stop; ++k) {
+      const char c = lead[k];
+      if (c == '\n') return false;
+      const std::string_view from = lead.substr(k);
+      if (c == 'M') {
+        if (from.starts_with("MISSING") || from.starts_with("Missing")) {
+          return true;
+        }
+      } else if (c == 'D') {
+        if (from.starts_with("DELETED") || from.starts_with("DISCONNECT")) {
+          return true;
+        }
+      } else if (c == 'I') {
+        if (from.starts_with("INVALID C")) return true;
+      }
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
 bool is_listing_line(std::string_view line, std::size_t name_window) {
   if (name_window == 0) name_window = 8;
-  const std::string_view head = view_before_newline(line, 4);
-  const std::string_view lead = view_before_newline(line, 24);
-
-  // Prompts and menu titles.
-  if (head == "Down" || head == "MAIN") return false;
-  // Status words near the start of the line.
-  for (std::string_view word : kRejectedWords) {
-    if (lead.find(word) != std::string_view::npos) return false;
-  }
-  // Separators, boxes, paths and lists.
-  if (head.find_first_of("=<>/,;") != std::string_view::npos) return false;
 
   // The first character must lie in "0".."^", the second in "+".."_";
-  // bytes above 127 count as below either range.
-  const int first = line.empty() ? 0 : signed_code(line[0]);
+  // bytes above 127 count as below either range, and so does a newline,
+  // so both lie before the end of the line.  Most lines that do not start
+  // an entry fail here.
+  if (line.size() < 2) return false;
+  const int first = signed_code(line[0]);
   if (first < '0' || first > '^') return false;
-  const int second = head.size() < 2 ? 0 : signed_code(head[1]);
+  const int second = signed_code(line[1]);
   if (second < '+' || second > '_') return false;
 
+  const std::string_view head = view_before_newline(line, 4);
+  // Prompts and menu titles.
+  if (head == "Down" || head == "MAIN") return false;
+  // Separators, boxes, paths and lists.
+  for (char c : head) {
+    if (c == '=' || c == '<' || c == '>' || c == '/' || c == ',' || c == ';') {
+      return false;
+    }
+  }
   // Modem and mailer responses.
   if (line == "OK\n" || line == "@D\n") return false;
+  // Status words near the start of the line.
+  if (has_rejected_word(line.substr(0, 24))) return false;
 
   // Blank window: a short first word followed by a single blank and more
   // text is prose; a short word followed by a run of blanks is a name.
   const std::string_view window = line.substr(0, name_window);
-  const std::size_t space = window.find(' ');
-  if (space != std::string_view::npos && space + 1 < name_window) {
+  std::size_t space = 0;
+  while (space < window.size() && window[space] != ' ') ++space;
+  if (space < window.size() && space + 1 < name_window) {
     if (space + 1 >= line.size()) return false;
     const char after = line[space + 1];
     if (after != ' ' && after != '\n') return false;
   }
 
   // The first word is a file name: no lowercase, "*" or ":", not a number.
-  const std::string_view word = line.substr(0, line.find_first_of(" \n"));
   bool digits_only = true;
-  for (char c : word) {
+  for (char c : line) {
+    if (c == ' ' || c == '\n') break;
     if (is_lowercase(c) || c == '*' || c == ':') return false;
     if (!is_digit(c)) digits_only = false;
   }

@@ -1,0 +1,42 @@
+// Tests on eight bytes at once, for the scans of the conversion's hot
+// loop.  A word holds eight bytes of text as loaded from memory, so byte
+// 0 of the text is the lowest byte on a little-endian machine.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace listprep::byte_words {
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// Eight copies of C.
+constexpr std::uint64_t repeat(char c) {
+  return kOnes * static_cast<unsigned char>(c);
+}
+
+// The eight bytes at BYTES.
+inline std::uint64_t load(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+// Nonzero exactly when some byte of WORD is C; the set bits may also mark
+// bytes above the first match, so use it as a yes or no.
+constexpr std::uint64_t has_byte(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ repeat(c);
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// The high bit of each byte of WORD that is a blank to squeeze_blanks:
+// a control character, a space or a code of 128 to 255.  Exact per byte.
+constexpr std::uint64_t blank_bits(std::uint64_t word) {
+  // A byte of 33..127 sets its high bit when 95 is added to its low seven
+  // bits, and no sum carries into the next byte.
+  const std::uint64_t kept = ((word & ~kHighs) + kOnes * 95) & ~word & kHighs;
+  return kept ^ kHighs;
+}
+
+}  // namespace listprep::byte_words
