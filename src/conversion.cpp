@@ -17,26 +17,30 @@ namespace {
 // stdio's own size.
 constexpr std::size_t kEchoBatch = 4096;
 
-// Inserts FIELD into LINE at COLUMN, or one space after the text already
-// in LINE when that text reaches past COLUMN (or reaches it exactly and
-// FIELD starts with a non-space), so that fields never run together.
-void place_field(std::string& line, std::string_view field,
-                 std::size_t column) {
-  std::size_t used = line.size();
+// Inserts FIELD into the SIZE characters at LINE at COLUMN, or one space
+// after the text already there when that text reaches past COLUMN (or
+// reaches it exactly and FIELD starts with a non-space), so that fields
+// never run together; returns the new size.  This is insert_at_column done
+// by appending, as whatever LINE holds from COLUMN on is spaces: they end
+// up behind the field.
+std::size_t place_field(char* line, std::size_t size, std::string_view field,
+                        std::size_t column) {
+  std::size_t used = size;
   while (used > 0 && line[used - 1] == ' ') --used;
   if (used > column ||
       (used == column && !field.empty() && field.front() != ' ')) {
     column = used + 1;
   }
-  // insert_at_column, done by appending: whatever LINE holds from COLUMN
-  // on is spaces, and it ends up behind the field.
-  const std::size_t tail = line.size() < column ? 2 : line.size() - column;
-  line.resize(column, ' ');
-  line.append(field);
-  line.append(tail, ' ');
+  std::size_t tail = size - column;
+  if (size < column) {
+    std::memset(line + size, ' ', column - size);
+    tail = 2;
+  }
+  std::memcpy(line + column, field.data(), field.size());
+  std::memset(line + column + field.size(), ' ', tail);
+  return column + field.size() + tail;
 }
 
-using byte_words::kHighs;
 using byte_words::load;
 constexpr std::uint64_t kSpaces = byte_words::repeat(' ');
 
@@ -96,39 +100,20 @@ std::size_t squeeze_to(char* out, std::string_view piece) {
   return o;
 }
 
-// Joins PIECE onto DESCRIPTION as squeeze_blanks on a copy of PIECE and
-// then append_with_space would, and returns where the appended text
-// starts (the new size when nothing was appended).
-std::size_t append_squeezed(std::string& description, std::string_view piece) {
-  std::size_t end = description.size();
-  while (end > 0 && !is_kept(description[end - 1])) --end;
-  description.resize(end);
-  if (end > 0 && end < kDescriptionCapacity) description.push_back(' ');
-  const std::size_t at = description.size();
-  if (at > kDescriptionCapacity) return at;
-  description.resize(at + piece.size() + 1);
-  const std::size_t length = squeeze_to(description.data() + at, piece);
-  // A lone space is what is left of a blank piece: it is not appended.
-  description.resize(
-      length > 1 ? at + std::min(length, kDescriptionCapacity - at) : at);
-  return at;
-}
-
-// Ends DESCRIPTION before the first "Upload" or "Upl:" that starts at or
-// after FROM.  With nothing before FROM starting either marker, this is
-// cut_at_marker with "Upload" and then with "Upl:".
-void cut_credit(std::string& description, std::size_t from) {
-  const std::string_view text = description;
-  for (std::size_t at = from; at < text.size(); ++at) {
-    const void* const u = std::memchr(text.data() + at, 'U', text.size() - at);
-    if (u == nullptr) return;
-    at = static_cast<std::size_t>(static_cast<const char*>(u) - text.data());
-    const std::string_view tail = text.substr(at);
-    if (tail.starts_with("Upload") || tail.starts_with("Upl:")) {
-      description.resize(at);
-      return;
-    }
+// The length of the SIZE characters at TEXT once they end before the
+// first "Upload" or "Upl:" that starts at or after FROM.  With nothing
+// before FROM starting either marker, this is cut_at_marker with "Upload"
+// and then with "Upl:".
+std::size_t cut_credit(const char* text, std::size_t size, std::size_t from) {
+  const std::string_view all(text, size);
+  for (std::size_t at = from; at < size; ++at) {
+    const void* const u = std::memchr(text + at, 'U', size - at);
+    if (u == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(u) - text);
+    const std::string_view tail = all.substr(at);
+    if (tail.starts_with("Upload") || tail.starts_with("Upl:")) return at;
   }
+  return size;
 }
 
 // take_word on a view of a text without a newline: returns the leading
@@ -199,11 +184,11 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
       input_stream(capture_),
       output_stream(listing),
       console(console_sink) {
-  // Room for a whole description and a piece squeezed onto its end, so
-  // that gathering never allocates.
-  current_entry.description.reserve(kDescriptionCapacity + kContinuationPiece +
-                                    2);
-  entry_text_.reserve(kRawLineLength + kDescriptionCapacity + 64);
+  // Room for a whole description and a piece squeezed onto its end.
+  gathered_.resize(kDescriptionCapacity + kContinuationPiece + 2);
+  current_entry.description.reserve(kDescriptionCapacity);
+  // Room for the fields of a line and a whole description, laid out.
+  entry_text_.resize(kRawLineLength + kDescriptionCapacity + 64);
   echo_.reserve(kEchoBatch + kRawLineLength + 1);
   const std::size_t lead = config.bar_column >= 2 ? config.bar_column - 2 : 0;
   prefix_.assign(lead, ' ');
@@ -262,9 +247,11 @@ void conversion::split_entry() {
 }
 
 void conversion::gather_continuation(std::string_view start) {
-  std::string& description = current_entry.description;
-  // START may point into the reader's buffer: copy it before reading on.
-  description.assign(start.substr(0, kDescriptionCapacity));
+  // The description is built in place in gathered_; START may point into
+  // the reader's buffer, so it is copied before reading on.
+  char* const text = gathered_.data();
+  std::size_t size = std::min(start.size(), kDescriptionCapacity);
+  std::memcpy(text, start.data(), size);
   // Markers are cut only once a continuation line has been joined; from
   // then on the description before the newest piece holds none, and no
   // marker spans the space that joins a piece.
@@ -282,25 +269,41 @@ void conversion::gather_continuation(std::string_view start) {
       if (!line.empty() && signed_code(line.front()) < 0) break;
       if (!line.empty() && line.front() == '\n') continue;
     }
-    const std::size_t at = append_squeezed(description, line);
-    cut_credit(description, joined ? at : 0);
+    // append_with_space with the piece as squeeze_blanks leaves it,
+    // squeezed straight onto the end of the description.
+    while (size > 0 && !is_kept(text[size - 1])) --size;
+    if (size > 0 && size < kDescriptionCapacity) text[size++] = ' ';
+    const std::size_t at = size;
+    const std::size_t length = squeeze_to(text + at, line);
+    // A lone space is what is left of a blank piece: it is not appended.
+    if (length > 1) size = at + std::min(length, kDescriptionCapacity - at);
+    size = cut_credit(text, size, joined ? at : 0);
     joined = true;
   }
+  current_entry.description.assign(text, size);
 }
 
 void conversion::write_entry() {
   const std::size_t width = config.wrap_width;
   list_entry& entry = current_entry;
 
-  entry_text_.assign(entry.name);
-  place_field(entry_text_, entry.size, kSizeColumn);
-  place_field(entry_text_, entry.date, kDateColumn);
-  place_field(entry_text_, entry.description, kDescriptionColumn);
+  // Lay the fields out in entry_text_, grown only for fields longer than
+  // a capture line and a description can make them.
+  const std::size_t most = entry.name.size() + entry.size.size() +
+                           entry.date.size() + entry.description.size() +
+                           kDescriptionColumn + 16;
+  if (entry_text_.size() < most) entry_text_.resize(most);
+  char* const text = entry_text_.data();
+  std::size_t size = entry.name.size();
+  std::memcpy(text, entry.name.data(), size);
+  size = place_field(text, size, entry.size, kSizeColumn);
+  size = place_field(text, size, entry.date, kDateColumn);
+  size = place_field(text, size, entry.description, kDescriptionColumn);
 
   // Each output line is built in the listing's buffer from a window of at
   // most width + 1 characters, the most wrapping ever looks at, then broken
   // and trimmed there as wrap_at_width and trim_trailing would.
-  std::string_view rest = entry_text_;
+  std::string_view rest(text, size);
   {
     const std::string_view window = rest.substr(0, width + 1);
     char* const line = output_stream.begin_line(window.size());
@@ -320,19 +323,19 @@ void conversion::write_entry() {
     // A run of equals signs is a separator that was swept into the
     // description: nothing from it on belongs to the entry.
     if (rest.empty() || rest.substr(0, 3) == "===") break;
-    const std::string_view text = rest.substr(0, room);
-    char* const line = output_stream.begin_line(lead + text.size());
+    const std::string_view piece = rest.substr(0, room);
+    char* const line = output_stream.begin_line(lead + piece.size());
     std::copy(prefix_.begin(), prefix_.end(), line);
-    std::copy(text.begin(), text.end(), line + lead);
+    std::copy(piece.begin(), piece.end(), line + lead);
     line_break cut =
-        find_break(std::string_view(line, lead + text.size()), width);
+        find_break(std::string_view(line, lead + piece.size()), width);
     if (cut.rest != 0 && cut.keep < lead) {
       // The only break lies inside the prefix: break the word hard.
       const std::size_t hard = width > lead ? width - lead : 1;
       cut.keep = lead + hard;
       rest.remove_prefix(hard);
     } else {
-      rest.remove_prefix(text.size() - cut.rest);
+      rest.remove_prefix(piece.size() - cut.rest);
     }
     output_stream.end_line(trimmed_size(line, cut.keep));
   }
