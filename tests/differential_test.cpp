@@ -1,0 +1,146 @@
+// The streaming conversion against the plain reference conversion, on
+// generated captures that mix real listing lines with hostile bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "conversion.h"
+#include "reference/reference_conversion.h"
+
+namespace listprep {
+namespace {
+
+class capture_maker {
+ public:
+  explicit capture_maker(unsigned seed) : random_(seed) {}
+
+  std::string capture(std::size_t lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) text += line();
+    return text;
+  }
+
+ private:
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+  std::string any_of(std::initializer_list<const char*> options) {
+    auto it = options.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(pick(options.size())));
+    return *it;
+  }
+  std::string run(char c, std::size_t n) { return std::string(n, c); }
+  std::string word() {
+    static const std::string letters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,-:";
+    std::string w;
+    const std::size_t n = 1 + pick(pick(4) == 0 ? 60 : 10);
+    for (std::size_t i = 0; i < n; ++i) w += letters[pick(letters.size())];
+    return w;
+  }
+  std::string words(std::size_t max) {
+    std::string text;
+    const std::size_t n = pick(max + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) text += run(' ', 1 + (pick(5) == 0 ? pick(4) : 0));
+      text += pick(12) == 0
+                  ? any_of({"Upload", "Uploaded by:", "Upl:", "===", "Jazz",
+                            "}~", "\xc4\xcd", "|", "\t"})
+                  : word();
+    }
+    return text;
+  }
+  std::string noise(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+      text += static_cast<char>(pick(256));
+    }
+    return text;
+  }
+  std::string ending() {
+    switch (pick(10)) {
+      case 0:
+        return "\n";
+      case 1:
+        return "\r\r\n";
+      default:
+        return "\r\n";
+    }
+  }
+  std::string line() {
+    switch (pick(16)) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4: {  // an entry line
+        std::string name = any_of({"UTILS12.EXE", "QM.ZIP", "A", "GAME.ZIP",
+                                   "VERY_LONG_NAME_OF_A_FILE.ARC", "12345678",
+                                   "AB.ZIP", "X1"});
+        return name + run(' ', 1 + pick(6)) + std::to_string(pick(100000000)) +
+               run(' ', 1 + pick(4)) +
+               any_of({"01-01-93", "12-31-1999", "", "1/2/3"}) +
+               run(' ', 1 + pick(3)) + words(pick(4) == 0 ? 40 : 10) + ending();
+      }
+      case 5:
+      case 6:
+      case 7:
+      case 8:  // a continuation line
+        return run(' ', pick(35)) + any_of({"| ", "|", "", "\t", "|  "}) +
+               words(pick(5) == 0 ? 60 : 12) + ending();
+      case 9:
+        return any_of({"MAIN MENU", "More (Y/n)?", "", "OK", "@D",
+                       "Download complete", "====================",
+                       "[Q]uit, [N]ext page", " [D]ownload", "\x0c"}) +
+               ending();
+      case 10:  // a long line around the read sizes
+        return any_of({"LONG.ZIP  1  2  ", "   ", "   | "}) +
+               run('x', 150 + pick(900)) + " " + words(20) + ending();
+      case 11:
+        return noise(pick(100)) + ending();
+      case 12:
+        return pick(20) == 0 ? "\x1a" : "\x1b[1;33m" + words(5) + ending();
+      default:
+        return word() + (pick(2) ? "  " : " ") + words(8) + ending();
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+void expect_same(const std::string& capture) {
+  const convert_result fast = convert(capture);
+  const reference::result plain = reference::convert(capture);
+  ASSERT_EQ(fast.listing, plain.listing);
+  ASSERT_EQ(fast.console, plain.console);
+}
+
+TEST(Differential, GeneratedCaptures) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(seed);
+    capture_maker maker(seed);
+    expect_same(maker.capture(20 + seed % 200));
+  }
+}
+
+TEST(Differential, GoldenCapturesAndFuzzSeeds) {
+  int files = 0;
+  for (const char* dir : {LISTPREP_GOLDEN_DIR, LISTPREP_CORPUS_DIR}) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(dir)) {
+      if (!entry.is_regular_file()) continue;
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      expect_same(std::string(std::istreambuf_iterator<char>(in), {}));
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace listprep

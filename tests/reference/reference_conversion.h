@@ -1,0 +1,19 @@
+// A plain, line-at-a-time conversion built directly from the string
+// routines, kept as an oracle: the streaming conversion in the library must
+// give exactly the same listing and console text for every capture.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace listprep::reference {
+
+struct result {
+  std::string listing;
+  std::string console;
+};
+
+// Converts CAPTURE with the built-in settings, the slow and obvious way.
+result convert(std::string_view capture);
+
+}  // namespace listprep::reference
