@@ -127,6 +127,41 @@ TEST(Differential, GeneratedCaptures) {
   }
 }
 
+// Hands out the capture in chunks of random size, down to a single byte,
+// so that lines, carriage returns and Ctrl-Z fall on every read boundary.
+class chunked_source final : public byte_source {
+ public:
+  chunked_source(std::string_view bytes, unsigned seed)
+      : bytes_(bytes), random_(seed) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min(bytes_.size(), size);
+    if (random_() % 2 == 0) n = std::min<std::size_t>(n, 1 + random_() % 7);
+    std::copy_n(bytes_.data(), n, buffer);
+    bytes_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::mt19937 random_;
+};
+
+TEST(Differential, ReadBoundariesAndLargeCaptures) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    capture_maker maker(1000 + seed);
+    // Several read blocks' worth, so that lines straddle block ends too.
+    const std::string capture = maker.capture(seed <= 3 ? 300 : 12000);
+    chunked_source source(capture, seed);
+    string_sink listing, console;
+    conversion run(source, listing, console);
+    run.run();
+    const reference::result plain = reference::convert(capture);
+    ASSERT_EQ(listing.text, plain.listing);
+    ASSERT_EQ(console.text, plain.console);
+  }
+}
+
 TEST(Differential, GoldenCapturesAndFuzzSeeds) {
   int files = 0;
   for (const char* dir : {LISTPREP_GOLDEN_DIR, LISTPREP_CORPUS_DIR}) {
