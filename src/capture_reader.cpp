@@ -79,23 +79,4 @@ void capture_reader::fill(std::size_t want) {
   }
 }
 
-bool capture_reader::read_line(std::string_view& line, std::size_t max_length) {
-  fill(max_length);
-  if (begin_ == end_) return false;
-  const char* const start = buffer_.data() + begin_;
-  std::size_t length = std::min(max_length, end_ - begin_);
-  if (const void* nl = std::memchr(start, '\n', length)) {
-    length = static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1;
-  }
-  line = std::string_view(start, length);
-  begin_ += length;
-  return true;
-}
-
-int capture_reader::peek() {
-  fill(1);
-  if (begin_ == end_) return -1;
-  return static_cast<unsigned char>(buffer_[begin_]);
-}
-
 }  // namespace listprep

@@ -4,8 +4,10 @@
 // the size of the capture.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -55,11 +57,27 @@ class capture_reader {
   // kMaxPiece), stopping after a newline, like fgets.  Returns false at the
   // end of the input.  The view in LINE is valid until the next read_line
   // or peek.
-  bool read_line(std::string_view& line, std::size_t max_length);
+  bool read_line(std::string_view& line, std::size_t max_length) {
+    if (end_ - begin_ < max_length) fill(max_length);
+    if (begin_ == end_) return false;
+    const char* const start = buffer_.data() + begin_;
+    std::size_t length = std::min(max_length, end_ - begin_);
+    if (const void* nl = std::memchr(start, '\n', length)) {
+      length =
+          static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1;
+    }
+    line = std::string_view(start, length);
+    begin_ += length;
+    return true;
+  }
 
   // The next character as a code 0 to 255, left in the input, or -1 at
   // the end of the input.
-  int peek();
+  int peek() {
+    if (begin_ == end_) fill(1);
+    if (begin_ == end_) return -1;
+    return static_cast<unsigned char>(buffer_[begin_]);
+  }
 
   // True once the source has reported a read error; the input then ends.
   bool failed() const { return failed_; }

@@ -64,39 +64,57 @@ std::string_view skip_spaces(std::string_view text) {
 }
 
 // Writes PIECE to OUT as squeeze_blanks would leave it and returns its
-// length; OUT has room for piece.size() + 1 characters.  Eight bytes at a
+// length; OUT has room for piece.size() + 8 characters.  Eight bytes at a
 // time where that is exact: a word without two blanks in a row only has
-// its blanks turned into spaces.
-std::size_t squeeze_to(char* out, std::string_view piece) {
+// its blanks turned into spaces.  HAS_U tells whether PIECE holds a "U".
+std::size_t squeeze_to(char* out, std::string_view piece, bool& has_u) {
   const char* const in = piece.data();
   const std::size_t size = piece.size();
   std::size_t i = 0;
   std::size_t o = 0;
   bool after_space = false;
+  std::uint64_t u = 0;
   const auto step = [&](char c) {
     const bool blank = signed_code(c) <= 32;
     out[o] = blank ? ' ' : c;
     o += static_cast<std::size_t>(!(blank && after_space));
     after_space = blank;
+    u |= static_cast<std::uint64_t>(c == 'U');
+  };
+  // Squeezes the first COUNT bytes of WORD, unless two blanks in a row
+  // among them call for the byte-by-byte way; says whether it did.
+  const auto squeeze_word = [&](std::uint64_t word, std::size_t count) {
+    const std::uint64_t lanes =
+        count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    const std::uint64_t blank = byte_words::blank_bits(word) & lanes;
+    if ((blank & (blank >> 8)) != 0 || (after_space && (blank & 0x80) != 0)) {
+      return false;
+    }
+    u |= byte_words::has_byte(word | ~lanes, 'U');
+    const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
+    word = (word & ~blank_bytes) | (kSpaces & blank_bytes);
+    std::memcpy(out + o, &word, 8);
+    o += count;
+    after_space = ((blank >> (8 * count - 1)) & 1) != 0;
+    return true;
   };
   if constexpr (std::endian::native == std::endian::little) {
     for (; size - i >= 8; i += 8) {
-      std::uint64_t word = load(in + i);
-      const std::uint64_t blank = byte_words::blank_bits(word);
-      if ((blank & (blank >> 8)) != 0 || (after_space && (blank & 0x80) != 0)) {
+      if (!squeeze_word(load(in + i), 8)) {
         for (std::size_t k = 0; k < 8; ++k) step(in[i + k]);
-        continue;
       }
-      const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
-      word = (word & ~blank_bytes) | (kSpaces & blank_bytes);
-      std::memcpy(out + o, &word, 8);
-      o += 8;
-      after_space = (blank >> 63) != 0;
+    }
+    // The last few bytes, from a word that ends where the piece ends.
+    const std::size_t left = size - i;
+    if (left > 0 && size >= 8 &&
+        squeeze_word(load(in + size - 8) >> (8 * (8 - left)), left)) {
+      i = size;
     }
   }
   for (; i < size; ++i) step(in[i]);
   // The end of the piece counts as one more blank.
   if (!after_space) out[o++] = ' ';
+  has_u = u != 0;
   return o;
 }
 
@@ -116,16 +134,30 @@ std::size_t cut_credit(const char* text, std::size_t size, std::size_t from) {
   return size;
 }
 
+// The index of the first space in TEXT, or its size when there is none.
+std::size_t find_space(std::string_view text) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; text.size() - i >= 8; i += 8) {
+      const std::uint64_t spaces =
+          byte_words::has_byte(load(text.data() + i), ' ');
+      // The lowest bit marks the first space exactly.
+      if (spaces != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(spaces) / 8);
+      }
+    }
+  }
+  while (i < text.size() && text[i] != ' ') ++i;
+  return i;
+}
+
 // take_word on a view of a text without a newline: returns the leading
 // word (up to a space or the end) and leaves in TEXT what follows the space
 // that ended it and the spaces after that.
 std::string_view next_word(std::string_view& text) {
-  std::size_t end = 0;
-  while (end < text.size() && text[end] != ' ') ++end;
+  const std::size_t end = find_space(text);
   const std::string_view word = text.substr(0, end);
-  std::size_t next = end < text.size() ? end + 1 : end;
-  while (next < text.size() && text[next] == ' ') ++next;
-  text.remove_prefix(next);
+  text = skip_spaces(text.substr(end < text.size() ? end + 1 : end));
   return word;
 }
 
@@ -185,7 +217,7 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
       output_stream(listing),
       console(console_sink) {
   // Room for a whole description and a piece squeezed onto its end.
-  gathered_.resize(kDescriptionCapacity + kContinuationPiece + 2);
+  gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
   current_entry.description.reserve(kDescriptionCapacity);
   // Room for the fields of a line and a whole description, laid out.
   entry_text_.resize(kRawLineLength + kDescriptionCapacity + 64);
@@ -217,26 +249,21 @@ void conversion::flush_echo() {
 
 void conversion::split_entry() {
   // The fields are taken from a view of the line, as take_word would take
-  // them from a copy of it.  take_word keeps only the text before the next
-  // newline once the first word is taken; the reader hands out a newline
-  // only at the end of a line, but a name ended by it leaves no text
-  // behind it either way.
+  // them from a copy of it: after the first word, only the text up to the
+  // next newline is kept.
   std::string_view rest = raw_line;
   const std::size_t newline = rest.find('\n');
-  if (newline != std::string_view::npos) {
-    std::size_t end = 0;
-    while (end < newline && rest[end] != ' ') ++end;
-    if (end == newline) {
-      current_entry.name.assign(rest.substr(0, end));
-      rest.remove_prefix(end + 1);
-      rest = skip_spaces(rest);
-      rest = rest.substr(0, rest.find('\n'));
-    } else {
-      rest = rest.substr(0, newline);
-      current_entry.name.assign(next_word(rest));
-    }
-  } else {
+  if (newline == std::string_view::npos) {
     current_entry.name.assign(next_word(rest));
+  } else if (const std::size_t end = find_space(rest.substr(0, newline));
+             end < newline) {
+    rest = rest.substr(0, newline);
+    current_entry.name.assign(next_word(rest));
+  } else {
+    // The newline ends the name, and what follows it is kept instead.
+    current_entry.name.assign(rest.substr(0, end));
+    rest = skip_spaces(rest.substr(end + 1));
+    rest = rest.substr(0, rest.find('\n'));
   }
   const std::string_view size = next_word(rest);
   current_entry.size.assign(
@@ -251,7 +278,9 @@ void conversion::gather_continuation(std::string_view start) {
   // the reader's buffer, so it is copied before reading on.
   char* const text = gathered_.data();
   std::size_t size = std::min(start.size(), kDescriptionCapacity);
-  std::memcpy(text, start.data(), size);
+  // memmove, as compilers expand a memcpy of bounded size inline into a
+  // copy that is slow to start.
+  std::memmove(text, start.data(), size);
   // Markers are cut only once a continuation line has been joined; from
   // then on the description before the newest piece holds none, and no
   // marker spans the space that joins a piece.
@@ -274,11 +303,16 @@ void conversion::gather_continuation(std::string_view start) {
     while (size > 0 && !is_kept(text[size - 1])) --size;
     if (size > 0 && size < kDescriptionCapacity) text[size++] = ' ';
     const std::size_t at = size;
-    const std::size_t length = squeeze_to(text + at, line);
+    bool has_u = false;
+    const std::size_t length = squeeze_to(text + at, line, has_u);
     // A lone space is what is left of a blank piece: it is not appended.
     if (length > 1) size = at + std::min(length, kDescriptionCapacity - at);
-    size = cut_credit(text, size, joined ? at : 0);
-    joined = true;
+    if (!joined) {
+      size = cut_credit(text, size, 0);
+      joined = true;
+    } else if (has_u) {
+      size = cut_credit(text, size, at);
+    }
   }
   current_entry.description.assign(text, size);
 }

@@ -107,7 +107,10 @@ struct conversion {
   // Hands the names echoed so far to the console.
   void flush_echo();
 
-  std::string prefix_;      // spaces and bar in front of continuation lines
+  std::string prefix_;  // spaces and bar in front of continuation lines
+  // Working buffers of fixed size; the length of what they hold is kept
+  // apart.
+  std::string gathered_;    // the description being gathered
   std::string entry_text_;  // the entry's whole text, laid out in columns
   std::string echo_;        // names not yet handed to the console
 };

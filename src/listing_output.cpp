@@ -32,20 +32,10 @@ void listing_writer::write_line(std::string_view line) {
   buffer_[used_++] = '\n';
 }
 
-char* listing_writer::begin_line(std::size_t max_size) {
-  if (buffer_.size() - used_ < max_size + 2) {
-    flush();
-    // Only a line longer than a whole block needs a larger buffer.
-    if (buffer_.size() < max_size + 2) buffer_.resize(max_size + 2);
-  }
-  return buffer_.data() + used_;
-}
-
-void listing_writer::end_line(std::size_t size) {
-  if (failed_) return;
-  used_ += size;
-  buffer_[used_++] = '\r';
-  buffer_[used_++] = '\n';
+void listing_writer::make_room(std::size_t size) {
+  flush();
+  // Only a line longer than a whole block needs a larger buffer.
+  if (buffer_.size() < size) buffer_.resize(size);
 }
 
 bool listing_writer::flush() {

@@ -54,14 +54,25 @@ class listing_writer {
   // Room for a line of up to MAX_SIZE characters, to be filled in place and
   // queued by end_line; valid until the next call on the writer.  After a
   // failure the room is still there, but what is put in it is dropped.
-  char* begin_line(std::size_t max_size);
+  char* begin_line(std::size_t max_size) {
+    if (buffer_.size() - used_ < max_size + 2) make_room(max_size + 2);
+    return buffer_.data() + used_;
+  }
   // Queues the first SIZE characters put at begin_line, followed by CR LF.
-  void end_line(std::size_t size);
+  void end_line(std::size_t size) {
+    if (failed_) return;
+    used_ += size;
+    buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
+  }
   // Hands everything queued to the sink; returns false if any write failed.
   bool flush();
   bool failed() const { return failed_; }
 
  private:
+  // Flushes, and grows the buffer if it is smaller than SIZE.
+  void make_room(std::size_t size);
+
   byte_sink& sink_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;

@@ -1,6 +1,7 @@
 #include "recognition/listing_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "text/byte_words.h"
@@ -17,8 +18,24 @@ std::string_view view_before_newline(std::string_view line, std::size_t count) {
   return line.substr(0, end);
 }
 
-bool is_lowercase(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// What a byte means inside the first word of a line.
+enum : unsigned char {
+  kEndsWord = 1,   // a space or newline
+  kForbidden = 2,  // lowercase, "*" or ":"
+  kNotADigit = 4,
+};
+
+constexpr std::array<unsigned char, 256> kWordBytes = [] {
+  std::array<unsigned char, 256> bytes{};
+  for (int c = 0; c < 256; ++c) {
+    unsigned char meaning = 0;
+    if (c == ' ' || c == '\n') meaning |= kEndsWord;
+    if ((c >= 'a' && c <= 'z') || c == '*' || c == ':') meaning |= kForbidden;
+    if (c < '0' || c > '9') meaning |= kNotADigit;
+    bytes[static_cast<std::size_t>(c)] = meaning;
+  }
+  return bytes;
+}();
 
 // True when one of the status words that mark a line as a message rather
 // than an entry lies within LEAD before its first newline.  Eight bytes
@@ -96,13 +113,14 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   }
 
   // The first word is a file name: no lowercase, "*" or ":", not a number.
-  bool digits_only = true;
+  unsigned char seen = 0;
   for (char c : line) {
-    if (c == ' ' || c == '\n') break;
-    if (is_lowercase(c) || c == '*' || c == ':') return false;
-    if (!is_digit(c)) digits_only = false;
+    const unsigned char meaning = kWordBytes[static_cast<unsigned char>(c)];
+    if ((meaning & kEndsWord) != 0) break;
+    if ((meaning & kForbidden) != 0) return false;
+    seen |= meaning;
   }
-  return !digits_only;
+  return (seen & kNotADigit) != 0;
 }
 
 }  // namespace listprep
