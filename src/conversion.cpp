@@ -17,12 +17,23 @@ namespace {
 // stdio's own size.
 constexpr std::size_t kEchoBatch = 4096;
 
+// Copies SIZE bytes from IN to OUT in words of eight, so up to seven
+// bytes more; both sides must have that much room to spare.
+void copy_words(char* out, const char* in, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += 8) std::memcpy(out + i, in + i, 8);
+}
+
+// Writes SIZE spaces at OUT in words of eight, so up to seven more.
+void spaces_words(char* out, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += 8) std::memset(out + i, ' ', 8);
+}
+
 // Inserts FIELD into the SIZE characters at LINE at COLUMN, or one space
 // after the text already there when that text reaches past COLUMN (or
 // reaches it exactly and FIELD starts with a non-space), so that fields
 // never run together; returns the new size.  This is insert_at_column done
 // by appending, as whatever LINE holds from COLUMN on is spaces: they end
-// up behind the field.
+// up behind the field.  LINE has eight bytes to spare behind the result.
 std::size_t place_field(char* line, std::size_t size, std::string_view field,
                         std::size_t column) {
   std::size_t used = size;
@@ -33,11 +44,11 @@ std::size_t place_field(char* line, std::size_t size, std::string_view field,
   }
   std::size_t tail = size - column;
   if (size < column) {
-    std::memset(line + size, ' ', column - size);
+    spaces_words(line + size, column - size);
     tail = 2;
   }
   std::memcpy(line + column, field.data(), field.size());
-  std::memset(line + column + field.size(), ' ', tail);
+  spaces_words(line + column + field.size(), tail);
   return column + field.size() + tail;
 }
 
@@ -171,6 +182,19 @@ struct line_break {
 line_break find_break(std::string_view line, std::size_t width) {
   if (line.size() <= width) return {line.size(), 0};
   std::size_t p = width;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The eight characters that end at P, highest space first.
+    for (; p >= 8; p -= 8) {
+      const std::uint64_t spaces =
+          byte_words::equal_bits(load(line.data() + p - 7), ' ');
+      if (spaces != 0) {
+        const std::size_t at =
+            p - 7 +
+            static_cast<std::size_t>((63 - std::countl_zero(spaces)) / 8);
+        return {at, line.size() - at - 1};
+      }
+    }
+  }
   while (p > 0 && line[p] != ' ') --p;
   if (p == 0) return {width, line.size() - width};
   return {p, line.size() - p - 1};
@@ -225,6 +249,9 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   const std::size_t lead = config.bar_column >= 2 ? config.bar_column - 2 : 0;
   prefix_.assign(lead, ' ');
   prefix_.append(config.bar_style == 0 ? "   " : " | ");
+  prefix_size_ = prefix_.size();
+  // Spare bytes for copying in words of eight.
+  prefix_.append(8, ' ');
 }
 
 void conversion::run() {
@@ -322,10 +349,12 @@ void conversion::write_entry() {
   list_entry& entry = current_entry;
 
   // Lay the fields out in entry_text_, grown only for fields longer than
-  // a capture line and a description can make them.
+  // a capture line and a description can make them.  Laying out adds at
+  // most the description's column and three spaces a field, and the copies
+  // below want eight bytes to spare.
   const std::size_t most = entry.name.size() + entry.size.size() +
                            entry.date.size() + entry.description.size() +
-                           kDescriptionColumn + 16;
+                           kDescriptionColumn + 9 + 16;
   if (entry_text_.size() < most) entry_text_.resize(most);
   char* const text = entry_text_.data();
   std::size_t size = entry.name.size();
@@ -340,8 +369,8 @@ void conversion::write_entry() {
   std::string_view rest(text, size);
   {
     const std::string_view window = rest.substr(0, width + 1);
-    char* const line = output_stream.begin_line(window.size());
-    std::copy(window.begin(), window.end(), line);
+    char* const line = output_stream.begin_line(window.size() + 8);
+    copy_words(line, window.data(), window.size());
     const line_break cut = find_break(window, width);
     rest.remove_prefix(window.size() - cut.rest);
     output_stream.end_line(trimmed_size(line, cut.keep));
@@ -350,17 +379,17 @@ void conversion::write_entry() {
   echo_.push_back('\n');
   if (echo_.size() >= kEchoBatch) flush_echo();
 
-  const std::size_t lead = prefix_.size();
+  const std::size_t lead = prefix_size_;
   const std::size_t room = width + 1 - std::min(width, lead);
   for (;;) {
-    rest = skip_spaces(rest);
+    if (!rest.empty() && rest.front() == ' ') rest = skip_spaces(rest);
     // A run of equals signs is a separator that was swept into the
     // description: nothing from it on belongs to the entry.
     if (rest.empty() || rest.substr(0, 3) == "===") break;
     const std::string_view piece = rest.substr(0, room);
-    char* const line = output_stream.begin_line(lead + piece.size());
-    std::copy(prefix_.begin(), prefix_.end(), line);
-    std::copy(piece.begin(), piece.end(), line + lead);
+    char* const line = output_stream.begin_line(lead + piece.size() + 8);
+    copy_words(line, prefix_.data(), lead);
+    copy_words(line + lead, piece.data(), piece.size());
     line_break cut =
         find_break(std::string_view(line, lead + piece.size()), width);
     if (cut.rest != 0 && cut.keep < lead) {

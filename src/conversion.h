@@ -107,7 +107,9 @@ struct conversion {
   // Hands the names echoed so far to the console.
   void flush_echo();
 
-  std::string prefix_;  // spaces and bar in front of continuation lines
+  std::string prefix_;  // spaces and bar in front of continuation lines,
+                        // and eight spare spaces
+  std::size_t prefix_size_ = 0;
   // Working buffers of fixed size; the length of what they hold is kept
   // apart.
   std::string gathered_;    // the description being gathered

@@ -30,6 +30,11 @@ TEST(ListingLine, Table) {
       {"FOO.ZIP  MISSING\n", false},
       {"FOO.ZIP   1234  01-01-93  MISSING\n", true},  // outside the lead
       {"FOO.ZIP  DELETED\n", false},
+      // Status words across the eighth character, and at the end of the
+      // lead of 24 characters.
+      {"ABCDE  DELETED\n", false},
+      {"ABCDEFGHIJKLMNOP MISSING\n", false},
+      {"ABCDEFGHIJKLMNOPQ MISSING\n", true},
       {"FOO.ZIP  Missing\n", false},
       {"AB  DISCONNECT\n", false},
       {"AB  INVALID C\n", false},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "text/byte_words.h"
@@ -37,36 +38,46 @@ constexpr std::array<unsigned char, 256> kWordBytes = [] {
   return bytes;
 }();
 
+// True when the status word that may start at K in LEAD is there.
+bool rejected_word_at(std::string_view lead, std::size_t k) {
+  const std::string_view from = lead.substr(k);
+  switch (from.front()) {
+    case 'M':
+      return from.starts_with("MISSING") || from.starts_with("Missing");
+    case 'D':
+      return from.starts_with("DELETED") || from.starts_with("DISCONNECT");
+    default:
+      return from.starts_with("INVALID C");
+  }
+}
+
 // True when one of the status words that mark a line as a message rather
 // than an entry lies within LEAD before its first newline.  Eight bytes
-// are skipped at once when none of them is a newline or the first letter
-// of a word.
+// at a time, each word looked for only where its first letter stands.
 bool has_rejected_word(std::string_view lead) {
   using namespace byte_words;
-  for (std::size_t i = 0; i < lead.size(); i += 8) {
-    if (lead.size() - i >= 8) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; lead.size() - i >= 8; i += 8) {
       const std::uint64_t word = load(lead.data() + i);
-      if ((has_byte(word, 'M') | has_byte(word, 'D') | has_byte(word, 'I') |
-           has_byte(word, '\n')) == 0) {
-        continue;
+      std::uint64_t starts =
+          equal_bits(word, 'M') | equal_bits(word, 'D') | equal_bits(word, 'I');
+      const std::uint64_t newline = equal_bits(word, '\n');
+      // Only the bytes before a newline count.
+      if (newline != 0) starts &= (newline & (~newline + 1)) - 1;
+      for (; starts != 0; starts &= starts - 1) {
+        const std::size_t k =
+            i + static_cast<std::size_t>(std::countr_zero(starts) / 8);
+        if (rejected_word_at(lead, k)) return true;
       }
+      if (newline != 0) return false;
     }
-    const std::size_t stop = std::min(lead.size(), i + 8);
-    for (std::size_t k = i; k < stop; ++k) {
-      const char c = lead[k];
-      if (c == '\n') return false;
-      const std::string_view from = lead.substr(k);
-      if (c == 'M') {
-        if (from.starts_with("MISSING") || from.starts_with("Missing")) {
-          return true;
-        }
-      } else if (c == 'D') {
-        if (from.starts_with("DELETED") || from.starts_with("DISCONNECT")) {
-          return true;
-        }
-      } else if (c == 'I') {
-        if (from.starts_with("INVALID C")) return true;
-      }
+  }
+  for (; i < lead.size(); ++i) {
+    const char c = lead[i];
+    if (c == '\n') return false;
+    if ((c == 'M' || c == 'D' || c == 'I') && rejected_word_at(lead, i)) {
+      return true;
     }
   }
   return false;

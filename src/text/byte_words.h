@@ -30,6 +30,12 @@ constexpr std::uint64_t has_byte(std::uint64_t word, char c) {
   return (x - kOnes) & ~x & kHighs;
 }
 
+// The high bit of each byte of WORD that is C, and of no other byte.
+constexpr std::uint64_t equal_bits(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ repeat(c);
+  return ~(((x & ~kHighs) + ~kHighs) | x) & kHighs;
+}
+
 // The high bit of each byte of WORD that is a blank to squeeze_blanks:
 // a control character, a space or a code of 128 to 255.  Exact per byte.
 constexpr std::uint64_t blank_bits(std::uint64_t word) {
