@@ -10,7 +10,7 @@ namespace {
 // Removes every carriage return from FIRST..LAST in place and returns the
 // new end.  Captures have one carriage return per line, so the text
 // between two of them is found with memchr and moved as a whole.
-char* drop_carriage_returns(char* first, char* last) {
+char* remove_carriage_returns(char* first, char* last) {
   char* out = static_cast<char*>(
       std::memchr(first, '\r', static_cast<std::size_t>(last - first)));
   if (out == nullptr) return last;
@@ -58,6 +58,7 @@ void capture_reader::fill(std::size_t want) {
   // Keep the unread tail and append behind it.
   std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
   end_ -= begin_;
+  clean_end_ = clean_end_ > begin_ ? clean_end_ - begin_ : 0;
   begin_ = 0;
   while (end_ < want && !at_end_) {
     char* const start = buffer_.data() + end_;
@@ -74,9 +75,16 @@ void capture_reader::fill(std::size_t want) {
       keep = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
       at_end_ = true;
     }
-    char* const out = drop_carriage_returns(start, start + keep);
-    end_ = static_cast<std::size_t>(out - buffer_.data());
+    end_ += keep;
   }
+}
+
+void capture_reader::drop_carriage_returns() {
+  char* const first = buffer_.data() + std::max(begin_, clean_end_);
+  char* const last = buffer_.data() + end_;
+  end_ = static_cast<std::size_t>(remove_carriage_returns(first, last) -
+                                  buffer_.data());
+  clean_end_ = end_;
 }
 
 }  // namespace listprep

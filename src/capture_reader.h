@@ -58,25 +58,51 @@ class capture_reader {
   // end of the input.  The view in LINE is valid until the next read_line
   // or peek.
   bool read_line(std::string_view& line, std::size_t max_length) {
-    if (end_ - begin_ < max_length) fill(max_length);
-    if (begin_ == end_) return false;
-    const char* const start = buffer_.data() + begin_;
-    std::size_t length = std::min(max_length, end_ - begin_);
-    if (const void* nl = std::memchr(start, '\n', length)) {
-      length =
-          static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1;
+    for (;;) {
+      // One byte more than the piece, to see a CR LF at its end whole.
+      if (end_ - begin_ <= max_length) fill(max_length + 1);
+      if (begin_ == end_) return false;
+      char* const start = buffer_.data() + begin_;
+      const std::size_t scan = std::min(end_ - begin_, max_length + 1);
+      const void* const nl = std::memchr(start, '\n', scan);
+      const std::size_t stop =
+          nl != nullptr
+              ? static_cast<std::size_t>(static_cast<const char*>(nl) - start)
+              : scan;
+      // Carriage returns are dropped as the bytes are read.  Where the line
+      // holds one, it usually stands right before the newline, which then
+      // takes its place; any other one is dropped by moving bytes.
+      if (begin_ + stop > clean_end_) {
+        if (const void* cr = std::memchr(start, '\r', stop)) {
+          if (nl == nullptr || cr != start + stop - 1) {
+            drop_carriage_returns();
+            continue;
+          }
+          start[stop - 1] = '\n';
+          line = std::string_view(start, stop);
+          begin_ += stop + 1;
+          return true;
+        }
+      }
+      const std::size_t length = nl != nullptr && stop < max_length
+                                     ? stop + 1
+                                     : std::min(max_length, end_ - begin_);
+      line = std::string_view(start, length);
+      begin_ += length;
+      return true;
     }
-    line = std::string_view(start, length);
-    begin_ += length;
-    return true;
   }
 
   // The next character as a code 0 to 255, left in the input, or -1 at
   // the end of the input.
   int peek() {
-    if (begin_ == end_) fill(1);
-    if (begin_ == end_) return -1;
-    return static_cast<unsigned char>(buffer_[begin_]);
+    for (;;) {
+      if (begin_ == end_) fill(1);
+      if (begin_ == end_) return -1;
+      const char c = buffer_[begin_];
+      if (c != '\r') return static_cast<unsigned char>(c);
+      ++begin_;  // a carriage return is dropped
+    }
   }
 
   // True once the source has reported a read error; the input then ends.
@@ -85,12 +111,16 @@ class capture_reader {
  private:
   // Makes at least WANT bytes available unless the input ends first.
   void fill(std::size_t want);
+  // Removes every carriage return from the unread bytes, once for each
+  // byte, so that the buffer holds none up to its end.
+  void drop_carriage_returns();
 
   byte_source& source_;
   std::vector<char> buffer_;
-  std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // one past the last cleaned byte
-  bool at_end_ = false;    // no more bytes will be cleaned into the buffer
+  std::size_t begin_ = 0;      // first unread byte
+  std::size_t end_ = 0;        // one past the last byte read
+  std::size_t clean_end_ = 0;  // no carriage return before this byte
+  bool at_end_ = false;        // no more bytes will come into the buffer
   bool failed_ = false;
 };
 
