@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace listprep {
 namespace {
@@ -83,6 +85,67 @@ TEST(ListingLine, Table) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(is_listing_line(c.line, 8), c.passes);
+  }
+}
+
+// The rules written out one by one, as a model for the test below.
+bool model(std::string_view line, std::size_t window) {
+  const auto before_newline = [&](std::size_t n) {
+    const std::string_view v = line.substr(0, n);
+    return v.substr(0, v.find('\n'));
+  };
+  const std::string_view head = before_newline(4);
+  const std::string_view lead = before_newline(24);
+  if (head == "Down" || head == "MAIN") return false;
+  for (const char* word :
+       {"MISSING", "DELETED", "DISCONNECT", "INVALID C", "Missing"}) {
+    if (lead.find(word) != std::string_view::npos) return false;
+  }
+  if (head.find_first_of("=<>/,;") != std::string_view::npos) return false;
+  const auto code = [](char c) { return static_cast<signed char>(c); };
+  if (line.empty() || code(line[0]) < '0' || code(line[0]) > '^') return false;
+  if (head.size() < 2 || code(head[1]) < '+' || code(head[1]) > '_') {
+    return false;
+  }
+  if (line == "OK\n" || line == "@D\n") return false;
+  const std::size_t space = line.substr(0, window).find(' ');
+  if (space != std::string_view::npos && space + 1 < window &&
+      (space + 1 >= line.size() ||
+       (line[space + 1] != ' ' && line[space + 1] != '\n'))) {
+    return false;
+  }
+  const std::string_view word = line.substr(0, line.find_first_of(" \n"));
+  if (word.find_first_of("abcdefghijklmnopqrstuvwxyz*:") !=
+      std::string_view::npos) {
+    return false;
+  }
+  return word.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+TEST(ListingLine, AgreesWithTheRulesOnGeneratedLines) {
+  // Lines built from the pieces the rules look at, long and short, so
+  // that every piece falls on every position of the first 80 characters.
+  const char* const pieces[] = {
+      "A",       "Z",       "0",       "9",          "M",          "D",
+      "I",       "a",       "z",       " ",          "  ",         "*",
+      ":",       "=",       "<",       "/",          ";",          "\n",
+      "\x80",    "\xff",    "\t",      ".",          "^",          "_",
+      "MISSING", "Missing", "DELETED", "DISCONNECT", "INVALID C",  "INVALID",
+      "Down",    "MAIN",    "OK",      "@D",         "FILE.ZIP  ", "12345678"};
+  std::uint64_t state = 1;
+  const auto next = [&state](std::size_t n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::size_t>((state >> 33) % n);
+  };
+  for (int i = 0; i < 200000; ++i) {
+    std::string line;
+    const std::size_t length = 1 + next(90);
+    while (line.size() < length) line += pieces[next(std::size(pieces))];
+    line.resize(std::min<std::size_t>(line.size(), 80));
+    for (const std::size_t window : {std::size_t{8}, std::size_t{5}}) {
+      ASSERT_EQ(is_listing_line(line, window), model(line, window))
+          << '"' << line << "\" window " << window;
+    }
   }
 }
 

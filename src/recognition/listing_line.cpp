@@ -24,6 +24,7 @@ enum : unsigned char {
   kEndsWord = 1,   // a space or newline
   kForbidden = 2,  // lowercase, "*" or ":"
   kNotADigit = 4,
+  kSeparator = 8,  // one of "=<>/,;", not allowed at the head of a line
 };
 
 constexpr std::array<unsigned char, 256> kWordBytes = [] {
@@ -33,6 +34,9 @@ constexpr std::array<unsigned char, 256> kWordBytes = [] {
     if (c == ' ' || c == '\n') meaning |= kEndsWord;
     if ((c >= 'a' && c <= 'z') || c == '*' || c == ':') meaning |= kForbidden;
     if (c < '0' || c > '9') meaning |= kNotADigit;
+    if (c == '=' || c == '<' || c == '>' || c == '/' || c == ',' || c == ';') {
+      meaning |= kSeparator;
+    }
     bytes[static_cast<std::size_t>(c)] = meaning;
   }
   return bytes;
@@ -83,6 +87,81 @@ bool has_rejected_word(std::string_view lead) {
   return false;
 }
 
+// The four characters of TEXT as one number, the way a word holds them.
+constexpr std::uint32_t head_of(const char (&text)[5]) {
+  std::uint32_t head = 0;
+  for (int i = 3; i >= 0; --i) {
+    head = head << 8 | static_cast<unsigned char>(text[i]);
+  }
+  return head;
+}
+
+// is_listing_line for a line whose first two characters have passed, that
+// has no newline in its first 24 characters, with the blank window of 8;
+// W0, W1 and W2 hold those 24 characters.  Whole words are tested at once.
+bool listing_line_words(std::string_view line, std::uint64_t w0,
+                        std::uint64_t w1, std::uint64_t w2) {
+  using namespace byte_words;
+  // Prompts and menu titles, then separators at the head.
+  const auto head = static_cast<std::uint32_t>(w0);
+  if (head == head_of("Down") || head == head_of("MAIN")) return false;
+  if (((kWordBytes[static_cast<unsigned char>(line[0])] |
+        kWordBytes[static_cast<unsigned char>(line[1])] |
+        kWordBytes[static_cast<unsigned char>(line[2])] |
+        kWordBytes[static_cast<unsigned char>(line[3])]) &
+       kSeparator) != 0) {
+    return false;
+  }
+  // Status words in the lead of 24 characters.
+  const std::uint64_t words[3] = {w0, w1, w2};
+  const std::string_view lead = line.substr(0, 24);
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::uint64_t starts = equal_bits(words[i], 'M') |
+                           equal_bits(words[i], 'D') |
+                           equal_bits(words[i], 'I');
+    for (; starts != 0; starts &= starts - 1) {
+      const std::size_t k =
+          8 * i + static_cast<std::size_t>(std::countr_zero(starts) / 8);
+      if (rejected_word_at(lead, k)) return false;
+    }
+  }
+  // Blank window: a space in the first seven characters must be followed
+  // by another.
+  const std::uint64_t spaces0 = equal_bits(w0, ' ');
+  if (spaces0 != 0) {
+    const int space = std::countr_zero(spaces0) / 8;
+    if (space < 7 && ((spaces0 >> (8 * (space + 1))) & 0x80) == 0) {
+      return false;
+    }
+  }
+  // The first word: no lowercase, "*" or ":", not a number.
+  std::uint64_t forbidden = 0;
+  std::uint64_t not_digits = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::uint64_t word = words[i];
+    const std::uint64_t spaces = equal_bits(word, ' ');
+    const std::uint64_t lanes = spaces == 0
+                                    ? kHighs
+                                    : lanes_below(static_cast<std::size_t>(
+                                          std::countr_zero(spaces) / 8));
+    forbidden |= (in_range(word, 'a', 'z') | equal_bits(word, '*') |
+                  equal_bits(word, ':')) &
+                 lanes;
+    not_digits |= ~in_range(word, '0', '9') & lanes;
+    if (spaces != 0) return forbidden == 0 && not_digits != 0;
+  }
+  // A first word of more than 24 characters goes on byte by byte.
+  unsigned char seen = not_digits != 0 ? kNotADigit : 0;
+  if (forbidden != 0) return false;
+  for (char c : line.substr(24)) {
+    const unsigned char meaning = kWordBytes[static_cast<unsigned char>(c)];
+    if ((meaning & kEndsWord) != 0) break;
+    if ((meaning & kForbidden) != 0) return false;
+    seen |= meaning;
+  }
+  return (seen & kNotADigit) != 0;
+}
+
 }  // namespace
 
 bool is_listing_line(std::string_view line, std::size_t name_window) {
@@ -97,6 +176,19 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   if (first < '0' || first > '^') return false;
   const int second = signed_code(line[1]);
   if (second < '+' || second > '_') return false;
+
+  if constexpr (std::endian::native == std::endian::little) {
+    if (line.size() >= 24 && name_window == 8) {
+      using byte_words::load;
+      const std::uint64_t w0 = load(line.data());
+      const std::uint64_t w1 = load(line.data() + 8);
+      const std::uint64_t w2 = load(line.data() + 16);
+      if ((byte_words::equal_bits(w0, '\n') | byte_words::equal_bits(w1, '\n') |
+           byte_words::equal_bits(w2, '\n')) == 0) {
+        return listing_line_words(line, w0, w1, w2);
+      }
+    }
+  }
 
   const std::string_view head = view_before_newline(line, 4);
   // Prompts and menu titles.

@@ -3,6 +3,7 @@
 // 0 of the text is the lowest byte on a little-endian machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +35,23 @@ constexpr std::uint64_t has_byte(std::uint64_t word, char c) {
 constexpr std::uint64_t equal_bits(std::uint64_t word, char c) {
   const std::uint64_t x = word ^ repeat(c);
   return ~(((x & ~kHighs) + ~kHighs) | x) & kHighs;
+}
+
+// The high bit of each byte of WORD that is C or above, among the bytes
+// below 128; C is 1 to 127.  Exact per byte.
+constexpr std::uint64_t at_least(std::uint64_t word, char c) {
+  return ((word & ~kHighs) + repeat(static_cast<char>(0x80 - c))) & ~word &
+         kHighs;
+}
+
+// The high bit of each byte of WORD that is FIRST to LAST.  Exact per byte.
+constexpr std::uint64_t in_range(std::uint64_t word, char first, char last) {
+  return at_least(word, first) & ~at_least(word, static_cast<char>(last + 1));
+}
+
+// The high bits of the bytes of a word that lie before byte COUNT (0 to 8).
+constexpr std::uint64_t lanes_below(std::size_t count) {
+  return count >= 8 ? kHighs : kHighs & ((std::uint64_t{1} << (8 * count)) - 1);
 }
 
 // The high bit of each byte of WORD that is a blank to squeeze_blanks:
