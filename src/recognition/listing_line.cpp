@@ -137,8 +137,7 @@ bool listing_line_words(std::string_view line, std::uint64_t w0,
   // The first word: no lowercase, "*" or ":", not a number.
   std::uint64_t forbidden = 0;
   std::uint64_t not_digits = 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::uint64_t word = words[i];
+  for (const std::uint64_t word : words) {
     const std::uint64_t spaces = equal_bits(word, ' ');
     const std::uint64_t lanes = spaces == 0
                                     ? kHighs
