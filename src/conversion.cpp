@@ -57,7 +57,7 @@ constexpr std::uint64_t kSpaces = byte_words::repeat(' ');
 
 // TEXT without its leading spaces; eight at a time, as continuation lines
 // start with a long run of them.
-std::string_view skip_spaces(std::string_view text) {
+inline std::string_view skip_spaces(std::string_view text) {
   std::size_t first = 0;
   while (text.size() - first >= 8) {
     const std::uint64_t other = load(text.data() + first) ^ kSpaces;
@@ -110,11 +110,25 @@ std::size_t squeeze_to(char* out, std::string_view piece, bool& has_u) {
     return true;
   };
   if constexpr (std::endian::native == std::endian::little) {
+    // The high bit of byte 0 is set when the byte before the word is a
+    // blank, so that one test finds two blanks in a row.
+    std::uint64_t carry = 0;
     for (; size - i >= 8; i += 8) {
-      if (!squeeze_word(load(in + i), 8)) {
+      std::uint64_t word = load(in + i);
+      const std::uint64_t blank = byte_words::blank_bits(word);
+      if ((blank & ((blank << 8) | carry)) != 0) {
+        after_space = carry != 0;
         for (std::size_t k = 0; k < 8; ++k) step(in[i + k]);
+        carry = after_space ? 0x80 : 0;
+        continue;
       }
+      u |= byte_words::has_byte(word, 'U');
+      word ^= (word ^ kSpaces) & ((blank >> 7) * 0xff);
+      std::memcpy(out + o, &word, 8);
+      o += 8;
+      carry = blank >> 56;
     }
+    after_space = carry != 0;
     // The last few bytes, from a word that ends where the piece ends.
     const std::size_t left = size - i;
     if (left > 0 && size >= 8 &&
@@ -165,7 +179,7 @@ std::size_t find_space(std::string_view text) {
 // take_word on a view of a text without a newline: returns the leading
 // word (up to a space or the end) and leaves in TEXT what follows the space
 // that ended it and the spaces after that.
-std::string_view next_word(std::string_view& text) {
+inline std::string_view next_word(std::string_view& text) {
   const std::size_t end = find_space(text);
   const std::string_view word = text.substr(0, end);
   text = skip_spaces(text.substr(end < text.size() ? end + 1 : end));
@@ -179,7 +193,7 @@ struct line_break {
   std::size_t rest;
 };
 
-line_break find_break(std::string_view line, std::size_t width) {
+inline line_break find_break(std::string_view line, std::size_t width) {
   if (line.size() <= width) return {line.size(), 0};
   std::size_t p = width;
   if constexpr (std::endian::native == std::endian::little) {
