@@ -17,10 +17,20 @@ namespace {
 // stdio's own size.
 constexpr std::size_t kEchoBatch = 4096;
 
-// Copies SIZE bytes from IN to OUT in words of eight, so up to seven
-// bytes more; both sides must have that much room to spare.
+// Bytes that may be read and written past the end of what a copy wants,
+// so that the usual short copies have a fixed size.
+constexpr std::size_t kSpare = 128;
+
+// Copies SIZE bytes from IN to OUT, and up to kSpare bytes more: both
+// sides must have that much room to spare.
 void copy_words(char* out, const char* in, std::size_t size) {
-  for (std::size_t i = 0; i < size; i += 8) std::memcpy(out + i, in + i, 8);
+  if (size <= kSpare / 2) {
+    std::memcpy(out, in, kSpare / 2);
+  } else if (size <= kSpare) {
+    std::memcpy(out, in, kSpare);
+  } else {
+    std::memcpy(out, in, size);
+  }
 }
 
 // Writes SIZE spaces at OUT in words of eight, so up to seven more.
@@ -33,8 +43,8 @@ void spaces_words(char* out, std::size_t size) {
 // reaches it exactly and FIELD starts with a non-space), so that fields
 // never run together; returns the new size.  This is insert_at_column done
 // by appending, as whatever LINE holds from COLUMN on is spaces: they end
-// up behind the field.  LINE has eight bytes to spare behind the result.
-std::size_t place_field(char* line, std::size_t size, std::string_view field,
+// up behind the field.  LINE has kSpare bytes to spare behind the result.
+std::size_t place_field(char* line, std::size_t size, const std::string& field,
                         std::size_t column) {
   std::size_t used = size;
   while (used > 0 && line[used - 1] == ' ') --used;
@@ -47,9 +57,50 @@ std::size_t place_field(char* line, std::size_t size, std::string_view field,
     spaces_words(line + size, column - size);
     tail = 2;
   }
-  std::memcpy(line + column, field.data(), field.size());
+  if (field.capacity() >= kSpare) {
+    copy_words(line + column, field.data(), field.size());
+  } else {
+    std::memcpy(line + column, field.data(), field.size());
+  }
   spaces_words(line + column + field.size(), tail);
   return column + field.size() + tail;
+}
+
+// The first COUNT bytes of WORD, and spaces in place of the others.
+std::uint64_t keep_bytes(std::uint64_t word, std::size_t count) {
+  const std::uint64_t keep =
+      count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  return (word & keep) | (byte_words::repeat(' ') & ~keep);
+}
+
+void store(char* out, std::uint64_t word) { std::memcpy(out, &word, 8); }
+
+// True when ENTRY has the fields of almost every listing line: a name of
+// up to 13 characters, a size of 7 and a date of up to 8, each with room
+// to read past its end.  place_field then puts the size at its column
+// after the padded name, the date right behind the size and two spaces,
+// and the description at its column.
+bool usual_fields(const list_entry& entry) {
+  return std::endian::native == std::endian::little &&
+         entry.name.size() < kSizeColumn && entry.name.capacity() >= 16 &&
+         entry.size.size() == kSizeWidth && entry.size.capacity() >= 8 &&
+         entry.date.size() <= kDateLength && entry.date.capacity() >= 8;
+}
+
+// The first three place_field steps for usual_fields, with whole words:
+// LINE gets the name, the size at column 14, the date at column 23 and
+// spaces up to column 33; returns 33.
+std::size_t lay_out_usual_fields(char* line, const list_entry& entry) {
+  using byte_words::load;
+  std::memset(line, ' ', kDescriptionColumn);
+  const std::size_t name = entry.name.size();
+  store(line, keep_bytes(load(entry.name.data()), name));
+  store(line + 8,
+        keep_bytes(load(entry.name.data() + 8), name > 8 ? name - 8 : 0));
+  store(line + kSizeColumn, keep_bytes(load(entry.size.data()), kSizeWidth));
+  store(line + kDateColumn,
+        keep_bytes(load(entry.date.data()), entry.date.size()));
+  return kDescriptionColumn;
 }
 
 using byte_words::load;
@@ -256,6 +307,10 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
       console(console_sink) {
   // Room for a whole description and a piece squeezed onto its end.
   gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
+  // Fields with room for copies of fixed size.
+  current_entry.name.reserve(kSpare);
+  current_entry.size.reserve(kSpare);
+  current_entry.date.reserve(kSpare);
   current_entry.description.reserve(kDescriptionCapacity);
   // Room for the fields of a line and a whole description, laid out.
   entry_text_.resize(kRawLineLength + kDescriptionCapacity + 64);
@@ -264,8 +319,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   prefix_.assign(lead, ' ');
   prefix_.append(config.bar_style == 0 ? "   " : " | ");
   prefix_size_ = prefix_.size();
-  // Spare bytes for copying in words of eight.
-  prefix_.append(8, ' ');
+  // Spare bytes for copies of fixed size.
+  prefix_.append(kSpare, ' ');
 }
 
 void conversion::run() {
@@ -290,22 +345,11 @@ void conversion::flush_echo() {
 
 void conversion::split_entry() {
   // The fields are taken from a view of the line, as take_word would take
-  // them from a copy of it: after the first word, only the text up to the
-  // next newline is kept.
+  // them from a copy of it.  The line holds a newline only at its end, and
+  // take_word keeps nothing from there on.
   std::string_view rest = raw_line;
-  const std::size_t newline = rest.find('\n');
-  if (newline == std::string_view::npos) {
-    current_entry.name.assign(next_word(rest));
-  } else if (const std::size_t end = find_space(rest.substr(0, newline));
-             end < newline) {
-    rest = rest.substr(0, newline);
-    current_entry.name.assign(next_word(rest));
-  } else {
-    // The newline ends the name, and what follows it is kept instead.
-    current_entry.name.assign(rest.substr(0, end));
-    rest = skip_spaces(rest.substr(end + 1));
-    rest = rest.substr(0, rest.find('\n'));
-  }
+  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  current_entry.name.assign(next_word(rest));
   const std::string_view size = next_word(rest);
   current_entry.size.assign(
       kSizeWidth - std::min<std::size_t>(size.size(), kSizeWidth), ' ');
@@ -365,17 +409,33 @@ void conversion::write_entry() {
   // Lay the fields out in entry_text_, grown only for fields longer than
   // a capture line and a description can make them.  Laying out adds at
   // most the description's column and three spaces a field, and the copies
-  // below want eight bytes to spare.
+  // below want kSpare bytes to spare.
   const std::size_t most = entry.name.size() + entry.size.size() +
                            entry.date.size() + entry.description.size() +
-                           kDescriptionColumn + 9 + 16;
+                           kDescriptionColumn + 9 + kSpare;
   if (entry_text_.size() < most) entry_text_.resize(most);
   char* const text = entry_text_.data();
-  std::size_t size = entry.name.size();
-  std::memcpy(text, entry.name.data(), size);
-  size = place_field(text, size, entry.size, kSizeColumn);
-  size = place_field(text, size, entry.date, kDateColumn);
-  size = place_field(text, size, entry.description, kDescriptionColumn);
+  std::size_t size = 0;
+  if (usual_fields(entry)) {
+    // Laid out as place_field lays them out, the description after them
+    // included: nothing before its column is text, so it lands there and
+    // gets two spaces behind it.
+    size = lay_out_usual_fields(text, entry);
+    const std::size_t length = entry.description.size();
+    if (entry.description.capacity() >= kSpare) {
+      copy_words(text + size, entry.description.data(), length);
+    } else {
+      std::memcpy(text + size, entry.description.data(), length);
+    }
+    spaces_words(text + size + length, 2);
+    size += length + 2;
+  } else {
+    size = entry.name.size();
+    std::memcpy(text, entry.name.data(), size);
+    size = place_field(text, size, entry.size, kSizeColumn);
+    size = place_field(text, size, entry.date, kDateColumn);
+    size = place_field(text, size, entry.description, kDescriptionColumn);
+  }
 
   // Each output line is built in the listing's buffer from a window of at
   // most width + 1 characters, the most wrapping ever looks at, then broken
@@ -383,7 +443,7 @@ void conversion::write_entry() {
   std::string_view rest(text, size);
   {
     const std::string_view window = rest.substr(0, width + 1);
-    char* const line = output_stream.begin_line(window.size() + 8);
+    char* const line = output_stream.begin_line(window.size() + kSpare);
     copy_words(line, window.data(), window.size());
     const line_break cut = find_break(window, width);
     rest.remove_prefix(window.size() - cut.rest);
@@ -401,7 +461,7 @@ void conversion::write_entry() {
     // description: nothing from it on belongs to the entry.
     if (rest.empty() || rest.substr(0, 3) == "===") break;
     const std::string_view piece = rest.substr(0, room);
-    char* const line = output_stream.begin_line(lead + piece.size() + 8);
+    char* const line = output_stream.begin_line(lead + piece.size() + kSpare);
     copy_words(line, prefix_.data(), lead);
     copy_words(line + lead, piece.data(), piece.size());
     line_break cut =

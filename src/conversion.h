@@ -100,7 +100,9 @@ struct conversion {
   capture_reader input_stream;
   listing_writer output_stream;
   byte_sink& console;
-  std::string_view raw_line;  // the piece last read, a view into the reader
+  // The piece last read, a view into the reader: a newline, if any, is its
+  // last character.
+  std::string_view raw_line;
   list_entry current_entry;
 
  private:
@@ -108,7 +110,7 @@ struct conversion {
   void flush_echo();
 
   std::string prefix_;  // spaces and bar in front of continuation lines,
-                        // and eight spare spaces
+                        // and spare spaces for copies of fixed size
   std::size_t prefix_size_ = 0;
   // Working buffers of fixed size; the length of what they hold is kept
   // apart.
