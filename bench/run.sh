@@ -5,9 +5,12 @@
 # Usage: bench/run.sh [SIZE_MB]
 #   SIZE_MB  size of the realistic capture that is timed (default 200)
 # Environment:
-#   LISTPREP_BENCH_RUNS   timed runs of each command (default 5)
-#   LISTPREP_BENCH_MICRO  0 skips the micro-benchmarks
-#   TMPDIR                where the scratch directory goes (default /tmp)
+#   LISTPREP_BENCH_RUNS        timed runs of each command (default 5)
+#   LISTPREP_BENCH_MICRO       0 skips the micro-benchmarks
+#   LISTPREP_BENCH_MICRO_TIME  seconds each micro-benchmark runs (default 0.2)
+#   LISTPREP_BENCH_BIG_MB      the large capture of the memory check (1024)
+#   LISTPREP_BENCH_REPORT      where the report goes (default BENCHMARKS.md)
+#   TMPDIR                     where the scratch directory goes (default /tmp)
 #
 # Installs what it needs from Debian's packages, builds in build-bench/, and
 # works in a scratch directory that is removed at the end.
@@ -19,7 +22,11 @@ size_mb=${1:-200}
 runs=${LISTPREP_BENCH_RUNS:-5}
 case "$size_mb" in '' | *[!0-9]*) echo "SIZE_MB must be a whole number" >&2; exit 1 ;; esac
 case "$runs" in '' | *[!0-9]* | 0) echo "LISTPREP_BENCH_RUNS must be 1 or more" >&2; exit 1 ;; esac
-rss_big_mb=1024
+rss_big_mb=${LISTPREP_BENCH_BIG_MB:-1024}
+micro_time=${LISTPREP_BENCH_MICRO_TIME:-0.2}
+report=${LISTPREP_BENCH_REPORT:-BENCHMARKS.md}
+case "$report" in /*) ;; *) report=$root/$report ;; esac
+case "$rss_big_mb" in '' | *[!0-9]* | 0) echo "LISTPREP_BENCH_BIG_MB must be 1 or more" >&2; exit 1 ;; esac
 
 scripts/deps.sh cmake make g++ libbenchmark-dev time
 
@@ -139,7 +146,7 @@ rss_diff=$((rss_big - rss_small))
 micro_out=""
 if [ "${LISTPREP_BENCH_MICRO:-1}" != 0 ]; then
   echo "== Micro-benchmarks"
-  "$micro" --benchmark_min_time=0.2 >micro.txt 2>&1
+  "$micro" --benchmark_min_time="$micro_time" >micro.txt 2>&1
   micro_out=$(cat micro.txt)
 fi
 
@@ -155,7 +162,6 @@ fi
 loaded=$(awk -v a="$load_before" -v b="$load_after" \
   'BEGIN { m = a > b ? a : b; if (m >= 0.5) print "yes"; else print "no" }')
 
-report=$root/BENCHMARKS.md
 {
   echo "# Benchmarks"
   echo
@@ -210,7 +216,7 @@ report=$root/BENCHMARKS.md
     echo
     echo "## Micro-benchmarks"
     echo
-    echo "\`build-bench/bench/listprep_micro_bench --benchmark_min_time=0.2\`"
+    echo "\`build-bench/bench/listprep_micro_bench --benchmark_min_time=$micro_time\`"
     echo "(Google Benchmark; BigO lines fit the time against the size argument)."
     echo
     echo '```'
