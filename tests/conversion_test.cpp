@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace listprep {
 namespace {
@@ -363,6 +365,50 @@ TEST(ListingWriter, StopsAtFirstFailedWrite) {
   EXPECT_FALSE(run.input_stream.failed());
   // The run stopped soon after the failure instead of reading everything.
   EXPECT_LT(console.text.size(), capture.size() / 2);
+}
+
+TEST(Conversion, NamesReachTheConsoleBeforeEachRead) {
+  // Hands out one line per read, as a capture arriving over a slow line
+  // would, and notes how many names the console had at each read.
+  class line_by_line final : public byte_source {
+   public:
+    line_by_line(std::string bytes, const std::string& console)
+        : bytes_(std::move(bytes)), console_(console) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+      names_at_read.push_back(static_cast<std::size_t>(
+          std::count(console_.begin(), console_.end(), '\n')));
+      const std::size_t end = bytes_.find('\n', at_);
+      const std::size_t n = std::min(
+          size, (end == std::string::npos ? bytes_.size() : end + 1) - at_);
+      bytes_.copy(buffer, n, at_);
+      at_ += n;
+      return static_cast<std::ptrdiff_t>(n);
+    }
+    std::vector<std::size_t> names_at_read;
+
+   private:
+    std::string bytes_;
+    const std::string& console_;
+    std::size_t at_ = 0;
+  };
+  // Lines longer than the reader's largest piece, so that each of them
+  // takes a read of its own.
+  std::string capture;
+  for (int i = 0; i < 20; ++i) {
+    capture += "FILE" + std::to_string(i) + ".ZIP  1  2  " +
+               std::string(1100, 'x') + "\n";
+  }
+  string_sink listing, console;
+  line_by_line source(capture, console.text);
+  conversion run(source, listing, console);
+  run.run();
+  // When line K is read, every entry but the last two has been echoed:
+  // the last one may still be gathering continuation lines.
+  ASSERT_GE(source.names_at_read.size(), 20u);
+  for (std::size_t k = 2; k < 20; ++k) {
+    EXPECT_GE(source.names_at_read[k], k - 2) << k;
+  }
+  EXPECT_EQ(std::count(console.text.begin(), console.text.end(), '\n'), 20);
 }
 
 }  // namespace
