@@ -265,6 +265,28 @@ inline line_break find_break(std::string_view line, std::size_t width) {
   return {p, line.size() - p - 1};
 }
 
+// The index of the last space in TEXT, or npos when there is none; a space
+// at index 0 does not count when NOT_FIRST is set.
+std::size_t last_space(std::string_view text, bool not_first) {
+  std::size_t end = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end >= 8; end -= 8) {
+      const std::uint64_t spaces =
+          byte_words::equal_bits(load(text.data() + end - 8), ' ');
+      if (spaces != 0) {
+        const std::size_t at =
+            end - 8 +
+            static_cast<std::size_t>((63 - std::countl_zero(spaces)) / 8);
+        return at == 0 && not_first ? std::string_view::npos : at;
+      }
+    }
+  }
+  while (end > (not_first ? 1 : 0)) {
+    if (text[--end] == ' ') return end;
+  }
+  return std::string_view::npos;
+}
+
 // The length trim_trailing would leave of the SIZE characters at LINE.
 std::size_t trimmed_size(const char* line, std::size_t size) {
   std::size_t end = size;
@@ -445,9 +467,11 @@ void conversion::write_entry() {
     const std::string_view window = rest.substr(0, width + 1);
     char* const line = output_stream.begin_line(window.size() + kSpare);
     copy_words(line, window.data(), window.size());
+    // Breaking and trimming read the text where it came from rather than
+    // the copy just made, which the processor may not have stored yet.
     const line_break cut = find_break(window, width);
     rest.remove_prefix(window.size() - cut.rest);
-    output_stream.end_line(trimmed_size(line, cut.keep));
+    output_stream.end_line(trimmed_size(window.data(), cut.keep));
   }
   echo_.append(entry.name);
   echo_.push_back('\n');
@@ -464,17 +488,32 @@ void conversion::write_entry() {
     char* const line = output_stream.begin_line(lead + piece.size() + kSpare);
     copy_words(line, prefix_.data(), lead);
     copy_words(line + lead, piece.data(), piece.size());
-    line_break cut =
-        find_break(std::string_view(line, lead + piece.size()), width);
-    if (cut.rest != 0 && cut.keep < lead) {
-      // The only break lies inside the prefix: break the word hard.
-      const std::size_t hard = width > lead ? width - lead : 1;
-      cut.keep = lead + hard;
-      rest.remove_prefix(hard);
+    // The line is the prefix and the piece; a break at a space of the
+    // piece is found in the piece itself, and as the prefix holds no kept
+    // character, trimming the line is trimming its piece.
+    const std::size_t space =
+        lead + piece.size() > width && width >= lead
+            ? last_space(piece.substr(0, width - lead + 1), lead == 0)
+            : std::string_view::npos;
+    if (lead + piece.size() <= width) {
+      rest.remove_prefix(piece.size());
+      output_stream.end_line(lead + trimmed_size(piece.data(), piece.size()));
+    } else if (space != std::string_view::npos) {
+      rest.remove_prefix(space + 1);
+      output_stream.end_line(lead + trimmed_size(piece.data(), space));
     } else {
-      rest.remove_prefix(piece.size() - cut.rest);
+      line_break cut =
+          find_break(std::string_view(line, lead + piece.size()), width);
+      if (cut.rest != 0 && cut.keep < lead) {
+        // The only break lies inside the prefix: break the word hard.
+        const std::size_t hard = width > lead ? width - lead : 1;
+        cut.keep = lead + hard;
+        rest.remove_prefix(hard);
+      } else {
+        rest.remove_prefix(piece.size() - cut.rest);
+      }
+      output_stream.end_line(trimmed_size(line, cut.keep));
     }
-    output_stream.end_line(trimmed_size(line, cut.keep));
   }
   entry.clear();
 }
