@@ -193,9 +193,11 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo
   echo "## Cost against size"
   echo
-  echo "Median of three runs each. Equal MiB/s for the 10 MB and the 100 MB line"
-  echo "means time linear in the length of a line; descriptions cut at 4999"
-  echo "characters should cost no more per byte than ordinary entries."
+  echo "Median of three runs each. A longer line must not lower the MiB/s: that"
+  echo "would mean time growing faster than the length of the line (the short"
+  echo "run of the 10 MB line is mostly the start of the program). Descriptions"
+  echo "cut at 4999 characters cost no more per byte than ordinary entries when"
+  echo "their MiB/s is not below that of the realistic capture."
   echo
   echo "| Capture | Median | MiB/s |"
   echo "|---|---:|---:|"
