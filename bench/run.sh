@@ -69,12 +69,13 @@ other_load() {
 now_ns() { date +%s%N; }
 
 # Runs the shell command $2 and appends its wall time in seconds to the
-# file $1.
+# file $1, and its processor time (user and system) to $1.cpu.
 timed() {
   t0=$(now_ns)
-  sh -c "$2"
+  /usr/bin/time -f '%U %S' -o cpu.last sh -c "$2"
   t1=$(now_ns)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }' >>"$1"
+  awk '{ printf "%.2f\n", $1 + $2 }' cpu.last >>"$1.cpu"
 }
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); print v[m] }'; }
@@ -96,6 +97,9 @@ echo "== Timing cat, wc -l and listprep, $runs runs each after a warm-up (cores 
 : >cat.times
 : >wc.times
 : >listprep.times
+: >cat.times.cpu
+: >wc.times.cpu
+: >listprep.times.cpu
 timed /dev/null 'cat capture > copy; wc -l capture > /dev/null'
 timed /dev/null "'$listprep' capture > /dev/null"
 i=0
@@ -111,6 +115,9 @@ entries=$("$listprep" capture | wc -l)
 cat_s=$(median cat.times)
 wc_s=$(median wc.times)
 lp_s=$(median listprep.times)
+cat_cpu=$(median cat.times.cpu)
+wc_cpu=$(median wc.times.cpu)
+lp_cpu=$(median listprep.times.cpu)
 rm -f copy newlist.dat
 
 echo "== Linear cost: long descriptions and long lines"
@@ -182,14 +189,17 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo "A generated realistic capture of $bytes bytes ($lines lines, $entries"
   echo "entries; the listing is $listing_bytes bytes). Each command ran $runs times after a"
   echo "warm-up, interleaved, on the same cached file; the table shows the"
-  echo "median wall time. \`listprep\` writes its listing beside the capture and"
-  echo "its console to /dev/null; \`cat\` writes a copy."
+  echo "median wall time, and the median processor time (user and system,"
+  echo "10 ms steps). \`listprep\` writes its listing beside the capture and its"
+  echo "console to /dev/null; \`cat\` writes a copy. Both replace the file of the"
+  echo "run before, and the file system spends wall time on that beyond the"
+  echo "processor time."
   echo
-  echo "| Command | Median | MiB/s | Ratio to cat |"
-  echo "|---|---:|---:|---:|"
-  echo "| \`cat CAPTURE > copy\` | ${cat_s} s | $(mib_per_s "$bytes" "$cat_s") | 1.00 |"
-  echo "| \`wc -l CAPTURE\` | ${wc_s} s | $(mib_per_s "$bytes" "$wc_s") | $(ratio "$wc_s" "$cat_s") |"
-  echo "| \`listprep CAPTURE\` | ${lp_s} s | $(mib_per_s "$bytes" "$lp_s") | $(ratio "$lp_s" "$cat_s") |"
+  echo "| Command | Median | MiB/s | Ratio to cat | Processor |"
+  echo "|---|---:|---:|---:|---:|"
+  echo "| \`cat CAPTURE > copy\` | ${cat_s} s | $(mib_per_s "$bytes" "$cat_s") | 1.00 | ${cat_cpu} s |"
+  echo "| \`wc -l CAPTURE\` | ${wc_s} s | $(mib_per_s "$bytes" "$wc_s") | $(ratio "$wc_s" "$cat_s") | ${wc_cpu} s |"
+  echo "| \`listprep CAPTURE\` | ${lp_s} s | $(mib_per_s "$bytes" "$lp_s") | $(ratio "$lp_s" "$cat_s") | ${lp_cpu} s |"
   echo
   echo "## Cost against size"
   echo
