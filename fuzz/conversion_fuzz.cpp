@@ -12,6 +12,7 @@
 #include "conversion.h"
 #include "listing_output.h"
 #include "listing_properties.h"
+#include "reference/reference_conversion.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const convert_result second = listprep::convert(capture);
   if (second.listing != first.listing || second.console != first.console) {
     fail("the same capture gave a different result");
+  }
+  // The plain reference conversion must agree byte for byte.
+  const listprep::reference::result plain =
+      listprep::reference::convert(capture);
+  if (plain.listing != first.listing || plain.console != first.console) {
+    fail("the reference conversion gave a different result");
   }
   // How the bytes arrive must not matter.
   const convert_result pieces = convert_in_pieces(capture);

@@ -107,6 +107,9 @@ int run_command(int argc, char** argv) {
 
   std::signal(SIGINT, on_terminate);
   std::signal(SIGTERM, on_terminate);
+#ifdef SIGHUP
+  std::signal(SIGHUP, on_terminate);  // the terminal went away
+#endif
   // A directory in the listing's place could never be replaced: say so
   // before anything is read.
   std::FILE* output = nullptr;

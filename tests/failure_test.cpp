@@ -215,7 +215,7 @@ TEST(Failure, ReadErrorPartwayEndsTheConversion) {
 }
 
 TEST(Failure, SignalDuringRunLeavesNoTemporaryFile) {
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     failure_dir dir;
     const fs::path fifo = dir.path() / "capture";
