@@ -1,76 +1,28 @@
 // Runs the real executable in a fresh directory and compares its output
 // files and console text byte for byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
+
+#include "scratch_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// A scratch directory, removed with everything in it.
-class scratch_dir {
- public:
-  scratch_dir() {
-    std::string pattern =
-        (fs::temp_directory_path() / "listprep-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~scratch_dir() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add,
-                    ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  // Every name in the directory, sorted.
-  std::string listing() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) {
-      names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    std::string all;
-    for (const auto& n : names) all += n + " ";
-    return all;
-  }
-
- private:
-  fs::path path_;
-};
-
-struct run_result {
-  int status;
-  std::string console;
-};
+using listprep::testing::read_file;
+using listprep::testing::run_result;
+using listprep::testing::scratch_dir;
+using listprep::testing::write_file;
 
 // Runs listprep with ARGS (already quoted for the shell) in DIR.
 run_result run_listprep(const fs::path& dir, const std::string& args) {
-  const fs::path console =
-      dir.parent_path() / (dir.filename().string() + ".out");
-  const std::string command = "cd '" + dir.string() +
-                              "' && '" LISTPREP_EXE "' " + args + " > '" +
-                              console.string() + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(console)};
-  fs::remove(console);
-  return result;
+  return listprep::testing::run_shell(
+      "cd '" + dir.string() + "' && '" LISTPREP_EXE "' " + args,
+      dir.string() + ".out");
 }
 
 TEST(Golden, CapturesConvertByteForByte) {
@@ -87,7 +39,7 @@ TEST(Golden, CapturesConvertByteForByte) {
     EXPECT_EQ(result.console, read_file(dir / "console"));
     EXPECT_EQ(read_file(work.path() / "newlist.dat"),
               read_file(dir / "newlist.dat"));
-    EXPECT_EQ(work.listing(), "capture newlist.dat ");
+    EXPECT_EQ(work.names(), "capture newlist.dat ");
   }
   EXPECT_GT(cases, 0);
 }
@@ -99,7 +51,7 @@ TEST(Command, NoArgumentPrintsUsage) {
   EXPECT_EQ(result.console,
             "LISTPREP makes captured dir listings compatible with Vantorel\n"
             "Syntax: C:>LISTPREP FILENAME\n");
-  EXPECT_EQ(work.listing(), "");
+  EXPECT_EQ(work.names(), "");
 }
 
 TEST(Command, MissingCaptureOrDirectoryIsNotFound) {
@@ -110,7 +62,7 @@ TEST(Command, MissingCaptureOrDirectoryIsNotFound) {
     const run_result result = run_listprep(work.path(), name);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.console, "File not found\n");
-    EXPECT_EQ(work.listing(), "folder ");
+    EXPECT_EQ(work.names(), "folder ");
   }
 }
 
@@ -144,7 +96,7 @@ TEST(Command, ListingAsCaptureIsConvertedNotLost) {
   EXPECT_EQ(read_file(work.path() / "newlist.dat"),
             "A.ZIP               1  2         x\r\n"
             "B.ZIP               3  4         y\r\n");
-  EXPECT_EQ(work.listing(), "newlist.dat ");
+  EXPECT_EQ(work.names(), "newlist.dat ");
 }
 
 TEST(Command, NewListingHasOrdinaryPermissions) {
@@ -167,7 +119,7 @@ TEST(Command, OutputThatCannotBeCreatedKeepsEverything) {
   const run_result result = run_listprep(work.path(), "capture");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.console, "Cannot create newlist.dat: Is a directory\n");
-  EXPECT_EQ(work.listing(), "capture newlist.dat ");
+  EXPECT_EQ(work.names(), "capture newlist.dat ");
   EXPECT_TRUE(fs::is_directory(work.path() / "newlist.dat"));
 }
 
@@ -184,7 +136,7 @@ TEST(Command, UnwritableDirectoryIsReportedBeforeReading) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.console, "Cannot create newlist.dat: Permission denied\n");
   EXPECT_EQ(read_file(work.path() / "newlist.dat"), "old\r\n");
-  EXPECT_EQ(work.listing(), "capture newlist.dat ");
+  EXPECT_EQ(work.names(), "capture newlist.dat ");
 }
 
 }  // namespace

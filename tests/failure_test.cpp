@@ -20,6 +20,7 @@
 
 #include "capture_reader.h"
 #include "conversion.h"
+#include "scratch_files.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +28,10 @@ namespace {
 
 const std::string kOldListing = "OLD.ZIP             1  01-01-93  kept\r\n";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using listprep::testing::read_file;
+using listprep::testing::run_result;
+using listprep::testing::scratch_dir;
+using listprep::testing::write_file;
 
 // A capture of COUNT entries, each with a description long enough to fill
 // several listing lines.
@@ -54,60 +50,35 @@ std::string capture_of(int count) {
 class failure_dir {
  public:
   failure_dir() {
-    std::string pattern =
-        (fs::temp_directory_path() / "listprep-fail-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    write_file(path_ / "capture", capture_of(3));
-    write_file(path_ / "newlist.dat", kOldListing);
+    write_file(path() / "capture", capture_of(3));
+    write_file(path() / "newlist.dat", kOldListing);
   }
   ~failure_dir() {
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
     fs::remove(script(), ignored);
   }
-  const fs::path& path() const { return path_; }
-  fs::path script() const { return path_.string() + ".sh"; }
-
-  // Every name in the directory, sorted and joined with spaces.
-  std::string names() const {
-    std::vector<std::string> all;
-    for (const auto& e : fs::directory_iterator(path_)) {
-      all.push_back(e.path().filename().string());
-    }
-    std::sort(all.begin(), all.end());
-    std::string joined;
-    for (const auto& n : all) joined += n + " ";
-    return joined;
-  }
+  const fs::path& path() const { return dir_.path(); }
+  fs::path script() const { return path().string() + ".sh"; }
+  std::string names() const { return dir_.names(); }
 
   // The old listing is untouched and nothing was added beside it.
   void expect_untouched() const {
     EXPECT_EQ(names(), "capture newlist.dat ");
-    EXPECT_EQ(read_file(path_ / "newlist.dat"), kOldListing);
+    EXPECT_EQ(read_file(path() / "newlist.dat"), kOldListing);
   }
 
  private:
-  fs::path path_;
-};
-
-struct run_result {
-  int status;
-  std::string console;
+  scratch_dir dir_;
 };
 
 // Runs the shell SCRIPT in DIR with $LISTPREP naming the executable and
 // $WORK the directory; returns its exit status and everything it printed.
 run_result run_script(const failure_dir& dir, const std::string& script) {
   write_file(dir.script(), script);
-  const fs::path console = dir.path().string() + ".out";
-  const std::string command =
+  return listprep::testing::run_shell(
       "cd '" + dir.path().string() + "' && LISTPREP='" LISTPREP_EXE "' WORK='" +
-      dir.path().string() + "' sh '" + dir.script().string() + "' > '" +
-      console.string() + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  run_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(console)};
-  fs::remove(console);
-  return result;
+          dir.path().string() + "' sh '" + dir.script().string() + "'",
+      dir.path().string() + ".out");
 }
 
 // Whether this process may make private mounts (root, and a sandbox that
