@@ -237,34 +237,6 @@ inline std::string_view next_word(std::string_view& text) {
   return word;
 }
 
-// Where wrap_at_width would break LINE at WIDTH: the length LINE keeps and
-// the length of the rest it hands on.
-struct line_break {
-  std::size_t keep;
-  std::size_t rest;
-};
-
-inline line_break find_break(std::string_view line, std::size_t width) {
-  if (line.size() <= width) return {line.size(), 0};
-  std::size_t p = width;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The eight characters that end at P, highest space first.
-    for (; p >= 8; p -= 8) {
-      const std::uint64_t spaces =
-          byte_words::equal_bits(load(line.data() + p - 7), ' ');
-      if (spaces != 0) {
-        const std::size_t at =
-            p - 7 +
-            static_cast<std::size_t>((63 - std::countl_zero(spaces)) / 8);
-        return {at, line.size() - at - 1};
-      }
-    }
-  }
-  while (p > 0 && line[p] != ' ') --p;
-  if (p == 0) return {width, line.size() - width};
-  return {p, line.size() - p - 1};
-}
-
 // The index of the last space in TEXT, or npos when there is none; a space
 // at index 0 does not count when NOT_FIRST is set.
 std::size_t last_space(std::string_view text, bool not_first) {
@@ -285,6 +257,20 @@ std::size_t last_space(std::string_view text, bool not_first) {
     if (text[--end] == ' ') return end;
   }
   return std::string_view::npos;
+}
+
+// Where wrap_at_width would break LINE at WIDTH: the length LINE keeps and
+// the length of the rest it hands on.
+struct line_break {
+  std::size_t keep;
+  std::size_t rest;
+};
+
+line_break find_break(std::string_view line, std::size_t width) {
+  if (line.size() <= width) return {line.size(), 0};
+  const std::size_t p = last_space(line.substr(0, width + 1), true);
+  if (p == std::string_view::npos) return {width, line.size() - width};
+  return {p, line.size() - p - 1};
 }
 
 // The length trim_trailing would leave of the SIZE characters at LINE.
