@@ -1,6 +1,6 @@
 // Reads a capture in large blocks with the DOS text conventions: every
 // carriage return is dropped and a Ctrl-Z ends the input.  Lines are handed
-// out as views into the reader's buffer, so memory stays bounded whatever
+// out as views into the reader's blocks, so memory stays bounded whatever
 // the size of the capture.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -51,76 +53,90 @@ class capture_reader {
   // The longest piece a single read_line may ask for.
   static constexpr std::size_t kMaxPiece = 1024;
 
-  explicit capture_reader(byte_source& source);
+  // How the capture is read.
+  enum class reading {
+    on_demand,  // when the reader runs out of bytes, on the caller's thread
+    ahead,      // by a thread of the reader's own, a few blocks ahead; for
+                // sources whose reads never wait long, such as regular files
+  };
+
+  explicit capture_reader(byte_source& source,
+                          reading how = reading::on_demand);
+  ~capture_reader();
+  capture_reader(const capture_reader&) = delete;
+  capture_reader& operator=(const capture_reader&) = delete;
+
+  // Calls HOOK before each block of the capture is taken, that is before
+  // any wait for the source.
+  void before_block(std::function<void()> hook) {
+    before_block_ = std::move(hook);
+  }
 
   // Reads the next piece of at most MAX_LENGTH characters (MAX_LENGTH up to
   // kMaxPiece), stopping after a newline, like fgets.  Returns false at the
   // end of the input.  The view in LINE is valid until the next read_line
   // or peek.
   bool read_line(std::string_view& line, std::size_t max_length) {
-    for (;;) {
-      // One byte more than the piece, to see a CR LF at its end whole.
-      if (end_ - begin_ <= max_length) fill(max_length + 1);
-      if (begin_ == end_) return false;
-      char* const start = buffer_.data() + begin_;
-      const std::size_t scan = std::min(end_ - begin_, max_length + 1);
-      const void* const nl = std::memchr(start, '\n', scan);
-      const std::size_t stop =
-          nl != nullptr
-              ? static_cast<std::size_t>(static_cast<const char*>(nl) - start)
-              : scan;
-      // Carriage returns are dropped as the bytes are read.  Where the line
-      // holds one, it usually stands right before the newline, which then
-      // takes its place; any other one is dropped by moving bytes.
-      if (begin_ + stop > clean_end_) {
-        if (const void* cr = std::memchr(start, '\r', stop)) {
-          if (nl == nullptr || cr != start + stop - 1) {
-            drop_carriage_returns();
-            continue;
-          }
-          start[stop - 1] = '\n';
-          line = std::string_view(start, stop);
-          begin_ += stop + 1;
-          return true;
-        }
-      }
-      const std::size_t length = nl != nullptr && stop < max_length
-                                     ? stop + 1
-                                     : std::min(max_length, end_ - begin_);
-      line = std::string_view(start, length);
-      begin_ += length;
-      return true;
-    }
+    if (end_ - begin_ < max_length) fill(max_length);
+    if (begin_ == end_) return false;
+    const char* const start = base_ + begin_;
+    const std::size_t scan = std::min(end_ - begin_, max_length);
+    const void* const nl = std::memchr(start, '\n', scan);
+    const std::size_t length =
+        nl != nullptr
+            ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1
+            : scan;
+    line = std::string_view(start, length);
+    begin_ += length;
+    return true;
   }
 
   // The next character as a code 0 to 255, left in the input, or -1 at
   // the end of the input.
   int peek() {
-    for (;;) {
-      if (begin_ == end_) fill(1);
-      if (begin_ == end_) return -1;
-      const char c = buffer_[begin_];
-      if (c != '\r') return static_cast<unsigned char>(c);
-      ++begin_;  // a carriage return is dropped
-    }
+    if (begin_ == end_) fill(1);
+    if (begin_ == end_) return -1;
+    return static_cast<unsigned char>(base_[begin_]);
   }
 
   // True once the source has reported a read error; the input then ends.
   bool failed() const { return failed_; }
 
+  // Stops reading: the source is not read again, and the input ends.
+  // Call it before the source goes away.
+  void stop();
+
  private:
+  // A block with room in front of its bytes for the unread tail of the
+  // block before it, so that a piece never straddles two blocks.
+  static constexpr std::size_t kHeadroom = kMaxPiece;
+  static constexpr std::size_t kSlotSize = kHeadroom + kBlockSize;
+
+  // What one block holds.
+  struct block {
+    std::size_t size = 0;  // bytes read into it
+    bool last = false;     // the input ends after them
+    bool failed = false;   // ... because of a read error
+  };
+  // Reads into DATA until at least WANT of kBlockSize bytes are there or
+  // the input ends, dropping every carriage return.  A Ctrl-Z ends the
+  // input: nothing after it is read.
+  static block read_block(byte_source& source, char* data, std::size_t want);
+
+  class read_ahead;
+
   // Makes at least WANT bytes available unless the input ends first.
   void fill(std::size_t want);
-  // Removes every carriage return from the unread bytes, once for each
-  // byte, so that the buffer holds none up to its end.
-  void drop_carriage_returns();
 
   byte_source& source_;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;      // first unread byte
-  std::size_t end_ = 0;        // one past the last byte read
-  std::size_t clean_end_ = 0;  // no carriage return before this byte
-  bool at_end_ = false;        // no more bytes will come into the buffer
+  std::vector<char> slots_;  // two blocks read on demand, taken in turn
+  std::size_t next_slot_ = 0;
+  std::unique_ptr<read_ahead> ahead_;
+  std::function<void()> before_block_;
+  char* base_ = nullptr;   // the block now read from, unread tail first
+  std::size_t begin_ = 0;  // first unread byte
+  std::size_t end_ = 0;    // one past the last byte read
+  bool at_end_ = false;    // no more bytes will come into the buffer
   bool failed_ = false;
 };
 

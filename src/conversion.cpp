@@ -300,19 +300,15 @@ void append_with_space(std::string& description, std::string_view piece) {
   }
 }
 
-std::ptrdiff_t conversion::echo_before_read::read(char* buffer,
-                                                  std::size_t size) {
-  owner_.flush_echo();
-  return capture_.read(buffer, size);
-}
-
 conversion::conversion(byte_source& capture, byte_sink& listing,
-                       byte_sink& console_sink, const settings& settings)
-    : capture_(*this, capture),
-      config(settings),
-      input_stream(capture_),
+                       byte_sink& console_sink, const settings& settings,
+                       capture_reader::reading how)
+    : config(settings),
+      input_stream(capture, how),
       output_stream(listing),
       console(console_sink) {
+  // Names reach the console before any wait for the capture.
+  input_stream.before_block([this] { flush_echo(); });
   // Room for a whole description and a piece squeezed onto its end.
   gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
   // Fields with room for copies of fixed size.
@@ -341,6 +337,7 @@ void conversion::run() {
     split_entry();
     write_entry();
   }
+  input_stream.stop();
   output_stream.flush();
   flush_echo();
 }

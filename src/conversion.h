@@ -56,13 +56,14 @@ void append_with_space(std::string& description, std::string_view piece);
 // The state of one run over one capture.
 struct conversion {
   conversion(byte_source& capture, byte_sink& listing, byte_sink& console,
-             const settings& config = settings());
+             const settings& config = settings(),
+             capture_reader::reading how = capture_reader::reading::on_demand);
   conversion(const conversion&) = delete;
   conversion& operator=(const conversion&) = delete;
 
-  // Converts the whole capture.  Stops early only when the listing can no
-  // longer be written; check input_stream.failed() and
-  // output_stream.failed() afterwards.
+  // Converts the whole capture, then stops reading it.  Stops early only
+  // when the listing can no longer be written; check input_stream.failed()
+  // and output_stream.failed() afterwards.
   void run();
 
   // Takes raw_line apart into current_entry, then gathers the entry's
@@ -75,27 +76,10 @@ struct conversion {
   void gather_continuation(std::string_view start);
   // Writes current_entry to the listing, echoes its name on the console
   // and empties it.  Names reach the console in batches: when a batch is
-  // full, before each read of the capture (which may wait) and when run()
-  // ends.
+  // full, before each block of the capture is taken (which may mean
+  // waiting for it) and when run() ends.
   void write_entry();
 
- private:
-  // The capture as the reader sees it: hands the pending names to the
-  // console before each read.  Declared here, as input_stream reads
-  // through it.
-  class echo_before_read final : public byte_source {
-   public:
-    echo_before_read(conversion& owner, byte_source& capture)
-        : owner_(owner), capture_(capture) {}
-    std::ptrdiff_t read(char* buffer, std::size_t size) override;
-
-   private:
-    conversion& owner_;
-    byte_source& capture_;
-  };
-  echo_before_read capture_;
-
- public:
   const settings config;
   capture_reader input_stream;
   listing_writer output_stream;

@@ -125,15 +125,26 @@ int run_command(int argc, char** argv) {
   }
   std::setvbuf(output, nullptr, _IONBF, 0);
 
+  // A regular file is read ahead on a thread of its own: its reads never
+  // wait long, so the reading can always be stopped.  Anything else, such
+  // as a pipe, is read as the conversion needs it.
+  const bool regular = std::filesystem::is_regular_file(capture_name, ignored);
   file_source source(capture);
   file_sink listing(output);
+  if (std::filesystem::is_regular_file(kOutputName, ignored)) {
+    listing.start_writeback_early();
+  }
+  background_sink listing_behind(listing);
   file_sink echo(stdout);
-  conversion run(source, listing, echo);
+  conversion run(source, listing_behind, echo, settings(),
+                 regular ? capture_reader::reading::ahead
+                         : capture_reader::reading::on_demand);
   run.run();
+  const bool behind_failed = !listing_behind.finish();
   std::fflush(stdout);
 
   const bool read_failed = run.input_stream.failed();
-  const bool write_failed = run.output_stream.failed();
+  const bool write_failed = run.output_stream.failed() || behind_failed;
   const int write_error = listing.error();
   std::fclose(capture);
   errno = 0;
