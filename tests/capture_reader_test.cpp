@@ -1,36 +1,88 @@
 // The reader against a plain model of the DOS text conventions: pieces cut
 // like fgets from the capture with every carriage return removed and
-// everything from the first Ctrl-Z on dropped, whatever the read sizes.
+// everything from the first Ctrl-Z on dropped, whatever the read sizes, and
+// the same whether the capture is read on demand or ahead on a thread.
 #include "capture_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace listprep {
+
+// Names the way of reading in the tests' names and messages.
+void PrintTo(capture_reader::reading how, std::ostream* out) {
+  *out << (how == capture_reader::reading::ahead ? "ahead" : "on demand");
+}
+
 namespace {
 
 using namespace std::string_literals;
+using reading = capture_reader::reading;
 
-// Hands out the capture in reads of at most CHUNK bytes.
-class chunked_source final : public byte_source {
+constexpr std::size_t kBlock = capture_reader::kBlockSize;
+constexpr std::size_t kPiece = capture_reader::kMaxPiece;
+
+// Hands out BYTES in reads whose sizes cycle through SIZES, then ends,
+// fails, or goes on for ever with lines of filler.  It counts the reads
+// made after it handed out a Ctrl-Z or gave its last answer (end or
+// failure): none should come.  The counters may be watched from another
+// thread while the reader's thread reads.
+class test_source final : public byte_source {
  public:
-  chunked_source(std::string bytes, std::size_t chunk)
-      : bytes_(std::move(bytes)), chunk_(chunk) {}
+  enum class then { end, fail, endless };
+
+  test_source(std::string bytes, std::vector<std::size_t> sizes,
+              then after = then::end)
+      : bytes_(std::move(bytes)), sizes_(std::move(sizes)), after_(after) {}
+
   std::ptrdiff_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, chunk_, bytes_.size() - at_});
-    bytes_.copy(buffer, n, at_);
+    ++reads;
+    if (finished_) ++late_reads;
+    const std::size_t chunk = std::min(size, sizes_[next_++ % sizes_.size()]);
+    std::size_t n = 0;
+    if (after_ == then::endless) {
+      static constexpr std::string_view kFiller = "ENDLESS.ZIP  1  2  more\n";
+      for (; n < chunk; ++n) {
+        buffer[n] = kFiller[(at_ + n) % kFiller.size()];
+      }
+    } else {
+      n = std::min(chunk, bytes_.size() - at_);
+      if (n == 0) {
+        finished_ = true;
+        return after_ == then::fail ? -1 : 0;
+      }
+      bytes_.copy(buffer, n, at_);
+      if (std::find(buffer, buffer + n, '\x1a') != buffer + n) {
+        finished_ = true;
+      }
+    }
     at_ += n;
+    handed_out += n;
     return static_cast<std::ptrdiff_t>(n);
   }
 
+  std::atomic<std::size_t> reads{0};
+  std::atomic<std::size_t> late_reads{0};
+  std::atomic<std::size_t> handed_out{0};
+
  private:
   std::string bytes_;
-  std::size_t chunk_;
+  std::vector<std::size_t> sizes_;
+  then after_;
+  std::size_t next_ = 0;
   std::size_t at_ = 0;
+  bool finished_ = false;
 };
+
+// Read sizes: one read for everything, and every size from 1 to 7 in turn.
+const std::vector<std::size_t> kWhole = {std::size_t{1} << 20};
+const std::vector<std::size_t> kOneToSeven = {1, 2, 3, 4, 5, 6, 7};
 
 // Each piece, and before it what peek said, from the model.
 std::vector<std::string> expected_pieces(const std::string& capture,
@@ -52,12 +104,16 @@ std::vector<std::string> expected_pieces(const std::string& capture,
   return pieces;
 }
 
-std::vector<std::string> read_pieces(const std::string& capture,
-                                     std::size_t max_length,
-                                     std::size_t chunk) {
-  chunked_source source(capture, chunk);
-  capture_reader reader(source);
+struct read_result {
   std::vector<std::string> pieces;
+  bool failed = false;
+};
+
+// Reads SOURCE to its end; the reader is gone, and with it any thread of
+// its own, when this returns.
+read_result read_all(byte_source& source, reading how, std::size_t max_length) {
+  capture_reader reader(source, how);
+  read_result result;
   for (;;) {
     const int next = reader.peek();
     std::string_view line;
@@ -65,12 +121,58 @@ std::vector<std::string> read_pieces(const std::string& capture,
       EXPECT_EQ(next, -1);
       break;
     }
-    pieces.push_back(std::to_string(next) + ":" + std::string(line));
+    result.pieces.push_back(std::to_string(next) + ":" + std::string(line));
   }
-  return pieces;
+  result.failed = reader.failed();
+  return result;
 }
 
-TEST(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
+std::string describe(const std::vector<std::size_t>& sizes) {
+  std::string text = "reads of";
+  for (const std::size_t size : sizes) text += " " + std::to_string(size);
+  return text;
+}
+
+// Reads CAPTURE with each pattern of read sizes and checks every piece
+// against the model, and that the source was not read after its end.
+void expect_model(const std::string& capture, reading how,
+                  std::size_t max_length,
+                  std::initializer_list<std::vector<std::size_t>> patterns = {
+                      kWhole, kOneToSeven}) {
+  const std::vector<std::string> expected =
+      expected_pieces(capture, max_length);
+  for (const auto& sizes : patterns) {
+    SCOPED_TRACE(describe(sizes));
+    test_source source(capture, sizes);
+    const read_result got = read_all(source, how, max_length);
+    EXPECT_EQ(got.pieces, expected);
+    EXPECT_FALSE(got.failed);
+    EXPECT_EQ(source.late_reads, 0u);
+  }
+}
+
+// Exactly N bytes of lines of assorted lengths, without carriage returns,
+// so that offsets in the capture are offsets in the reader's blocks.
+std::string lines_of(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < n; ++i) {
+    text += std::string((i * 37) % 81, static_cast<char>('a' + i % 26));
+    text += '\n';
+  }
+  text.resize(n);
+  return text;
+}
+
+class CaptureReader : public ::testing::TestWithParam<reading> {};
+
+INSTANTIATE_TEST_SUITE_P(Reading, CaptureReader,
+                         ::testing::Values(reading::on_demand, reading::ahead),
+                         [](const ::testing::TestParamInfo<reading>& info) {
+                           return info.param == reading::ahead ? "Ahead"
+                                                               : "OnDemand";
+                         });
+
+TEST_P(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
   const std::string long_line(997, 'x');
   const std::string captures[] = {
       "A\r\nB\r\n",
@@ -92,20 +194,14 @@ TEST(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
   for (const std::string& capture : captures) {
     for (const std::size_t max_length :
          {std::size_t{1}, std::size_t{2}, std::size_t{199}, std::size_t{999}}) {
-      for (const std::size_t chunk :
-           {std::size_t{1}, std::size_t{3}, std::size_t{4096},
-            std::size_t{1} << 20}) {
-        SCOPED_TRACE(capture.substr(0, 20) + " max " +
-                     std::to_string(max_length) + " chunk " +
-                     std::to_string(chunk));
-        EXPECT_EQ(read_pieces(capture, max_length, chunk),
-                  expected_pieces(capture, max_length));
-      }
+      SCOPED_TRACE(capture.substr(0, 20) + " max " +
+                   std::to_string(max_length));
+      expect_model(capture, GetParam(), max_length, {{1}, {3}, {4096}, kWhole});
     }
   }
 }
 
-TEST(CaptureReader, CrLfCapturesOfManyBlocks) {
+TEST_P(CaptureReader, CrLfCapturesOfManyBlocks) {
   // Lines of every length from 0 to 1100 with CR LF ends, some with a
   // stray carriage return, so that line ends fall on every block offset.
   std::string capture;
@@ -116,10 +212,100 @@ TEST(CaptureReader, CrLfCapturesOfManyBlocks) {
   }
   for (const std::size_t max_length : {std::size_t{199}, std::size_t{999}}) {
     SCOPED_TRACE(max_length);
-    EXPECT_EQ(read_pieces(capture, max_length, std::size_t{1} << 20),
-              expected_pieces(capture, max_length));
-    EXPECT_EQ(read_pieces(capture, max_length, 4093),
-              expected_pieces(capture, max_length));
+    expect_model(capture, GetParam(), max_length, {kWhole, {4093}});
+  }
+}
+
+TEST_P(CaptureReader, LinesAcrossBlockEnds) {
+  // A line about the longest piece starts a little before, at and after
+  // the end of the first block (and once near the end of the second), so
+  // that it, its CR LF or the piece asked for straddles the two.
+  for (const std::size_t start :
+       {kBlock - kPiece - 1, kBlock - kPiece, kBlock - kPiece + 1, kBlock - 2,
+        kBlock - 1, kBlock, kBlock + 1, 2 * kBlock - kPiece / 2}) {
+    for (const std::size_t length :
+         {kPiece - 1, kPiece, kPiece + 1, 2 * kPiece + 1}) {
+      const std::string capture = lines_of(start) + std::string(length, 'L') +
+                                  "\r\n" + lines_of(3 * kPiece);
+      for (const std::size_t max_length : {std::size_t{999}, kPiece}) {
+        SCOPED_TRACE("start " + std::to_string(start) + " length " +
+                     std::to_string(length) + " max " +
+                     std::to_string(max_length));
+        expect_model(capture, GetParam(), max_length);
+      }
+    }
+  }
+}
+
+TEST_P(CaptureReader, CarriageReturnRunsAtBlockEnds) {
+  // A run of R carriage returns K bytes before the end of the first block
+  // and before the end of the second, as the blocks hold the capture once
+  // the carriage returns are gone.
+  for (const std::size_t before : {0u, 1u, 2u, 3u, 5u}) {
+    for (const std::size_t run : {1u, 2u, 3u, 6u}) {
+      const std::string crs(run, '\r');
+      const std::string capture = lines_of(kBlock - before) + crs + "\n" +
+                                  lines_of(kBlock - 1) + crs + "\nEND" + crs;
+      SCOPED_TRACE("before " + std::to_string(before) + " run " +
+                   std::to_string(run));
+      expect_model(capture, GetParam(), 999);
+    }
+  }
+}
+
+TEST_P(CaptureReader, ReadErrorEndsTheInputAfterTheBytesBeforeIt) {
+  for (const std::size_t good :
+       {std::size_t{0}, std::size_t{5}, kBlock - 1, kBlock, 3 * kBlock + 100}) {
+    for (const auto& sizes : {kWhole, kOneToSeven}) {
+      SCOPED_TRACE("good " + std::to_string(good) + " " + describe(sizes));
+      const std::string capture = lines_of(good);
+      test_source source(capture, sizes, test_source::then::fail);
+      const read_result got = read_all(source, GetParam(), 999);
+      EXPECT_EQ(got.pieces, expected_pieces(capture, 999));
+      EXPECT_TRUE(got.failed);
+      EXPECT_EQ(source.late_reads, 0u);
+    }
+  }
+}
+
+TEST_P(CaptureReader, SourceIsNotReadPastTheReadHoldingCtrlZ) {
+  // Blocks of capture follow the Ctrl-Z; the source counts any read after
+  // the one that handed it out.
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1000}, kBlock - 1,
+                               kBlock, 2 * kBlock + 5}) {
+    SCOPED_TRACE("Ctrl-Z at " + std::to_string(at));
+    expect_model(lines_of(at) + "\x1a" + lines_of(3 * kBlock), GetParam(), 999);
+  }
+}
+
+TEST_P(CaptureReader, StopOrDestructionEndsReadingOfAnEndlessCapture) {
+  // Reading stops although the capture never ends: by stop(), after which
+  // the source is not read again and only the bytes already taken remain,
+  // or by the reader going away without it.  Read ahead, it is stopped
+  // both at once and once blocks have been read that the reader has not
+  // come to.
+  for (const bool wait_for_blocks : {false, true}) {
+    for (const bool stop : {true, false}) {
+      SCOPED_TRACE(std::string(wait_for_blocks ? "blocks unread" : "at once") +
+                   (stop ? ", stop" : ", destruction"));
+      test_source source("", {4096}, test_source::then::endless);
+      capture_reader reader(source, GetParam());
+      std::string_view line;
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(reader.read_line(line, 999));
+      if (wait_for_blocks && GetParam() == reading::ahead) {
+        while (source.handed_out < 2 * kBlock) std::this_thread::yield();
+      }
+      if (!stop) continue;
+      reader.stop();
+      const std::size_t reads = source.reads;
+      std::size_t after = 0;
+      while (after <= kBlock + kPiece && reader.read_line(line, 999)) {
+        after += line.size();
+      }
+      EXPECT_LE(after, kBlock + kPiece);
+      EXPECT_EQ(reader.peek(), -1);
+      EXPECT_EQ(source.reads, reads);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The streaming conversion against the plain reference conversion, on
-// generated captures that mix real listing lines with hostile bytes.
+// generated captures that mix real listing lines with hostile bytes; and
+// the conversion as the command runs it, on threads, against the same.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,11 +113,28 @@ class capture_maker {
   std::mt19937 random_;
 };
 
+// Converts what SOURCE gives as the command does: the capture read ahead
+// on a thread of the reader's, the listing written on a thread of its own.
+convert_result convert_threaded(byte_source& source) {
+  string_sink listing, console;
+  background_sink behind(listing);
+  conversion run(source, behind, console, settings(),
+                 capture_reader::reading::ahead);
+  run.run();
+  EXPECT_TRUE(behind.finish());
+  EXPECT_FALSE(run.input_stream.failed());
+  return {std::move(listing.text), std::move(console.text)};
+}
+
 void expect_same(const std::string& capture) {
   const convert_result fast = convert(capture);
   const reference::result plain = reference::convert(capture);
   ASSERT_EQ(fast.listing, plain.listing);
   ASSERT_EQ(fast.console, plain.console);
+  memory_source source(capture);
+  const convert_result threaded = convert_threaded(source);
+  ASSERT_EQ(threaded.listing, fast.listing);
+  ASSERT_EQ(threaded.console, fast.console);
 }
 
 TEST(Differential, GeneratedCaptures) {
@@ -150,8 +168,10 @@ TEST(Differential, ReadBoundariesAndLargeCaptures) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     capture_maker maker(1000 + seed);
-    // Several read blocks' worth, so that lines straddle block ends too.
-    const std::string capture = maker.capture(seed <= 3 ? 300 : 12000);
+    // Several read blocks' worth, so that lines straddle block ends too;
+    // without the Ctrl-Z that would end it after a few hundred lines.
+    std::string capture = maker.capture(seed <= 3 ? 300 : 12000);
+    if (seed > 3) std::erase(capture, '\x1a');
     chunked_source source(capture, seed);
     string_sink listing, console;
     conversion run(source, listing, console);
@@ -159,6 +179,27 @@ TEST(Differential, ReadBoundariesAndLargeCaptures) {
     const reference::result plain = reference::convert(capture);
     ASSERT_EQ(listing.text, plain.listing);
     ASSERT_EQ(console.text, plain.console);
+    chunked_source again(capture, seed);
+    const convert_result threaded = convert_threaded(again);
+    ASSERT_EQ(threaded.listing, plain.listing);
+    ASSERT_EQ(threaded.console, plain.console);
+  }
+}
+
+TEST(Differential, ThreadedConversionOfCapturesOfManyBlocks) {
+  // Captures of several megabytes, so that the read-ahead ring and the
+  // writer's slots wrap around many times.
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    SCOPED_TRACE(seed);
+    std::string capture = capture_maker(2000 + seed).capture(40000);
+    std::erase(capture, '\x1a');
+    ASSERT_GT(capture.size(), 12 * capture_reader::kBlockSize);
+    const convert_result fast = convert(capture);
+    memory_source source(capture);
+    const convert_result threaded = convert_threaded(source);
+    ASSERT_EQ(threaded.listing, fast.listing);
+    ASSERT_EQ(threaded.console, fast.console);
+    ASSERT_GT(fast.listing.size(), 4 * listing_writer::kBlockSize);
   }
 }
 
