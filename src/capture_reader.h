@@ -102,8 +102,8 @@ class capture_reader {
   // True once the source has reported a read error; the input then ends.
   bool failed() const { return failed_; }
 
-  // Stops reading: the source is not read again, and the input ends.
-  // Call it before the source goes away.
+  // Stops reading: the source is not read again, though what the reader
+  // already holds can still be read.  Call it before the source goes away.
   void stop();
 
  private:

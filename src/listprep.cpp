@@ -127,18 +127,22 @@ int run_command(int argc, char** argv) {
 
   // A regular file is read ahead on a thread of its own: its reads never
   // wait long, so the reading can always be stopped.  Anything else, such
-  // as a pipe, is read as the conversion needs it.
-  const bool regular = std::filesystem::is_regular_file(capture_name, ignored);
+  // as a pipe, is read as the conversion needs it; so is a file that
+  // claims to be empty, as files the system makes up on the fly do.
+  const bool steady = std::filesystem::is_regular_file(capture_name, ignored) &&
+                      std::filesystem::file_size(capture_name, ignored) > 0;
   file_source source(capture);
   file_sink listing(output);
+  // A listing that replaces another is written out at the rename on many
+  // file systems: have that under way as the listing grows.
   if (std::filesystem::is_regular_file(kOutputName, ignored)) {
     listing.start_writeback_early();
   }
   background_sink listing_behind(listing);
   file_sink echo(stdout);
   conversion run(source, listing_behind, echo, settings(),
-                 regular ? capture_reader::reading::ahead
-                         : capture_reader::reading::on_demand);
+                 steady ? capture_reader::reading::ahead
+                        : capture_reader::reading::on_demand);
   run.run();
   const bool behind_failed = !listing_behind.finish();
   std::fflush(stdout);
