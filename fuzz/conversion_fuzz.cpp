@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,13 +43,24 @@ class trickle_source final : public listprep::byte_source {
   std::size_t step_ = 0;
 };
 
-convert_result convert_in_pieces(std::string_view capture) {
+// Converts CAPTURE with the bytes arriving in small pieces.  With THREADS,
+// as the command converts a file: read ahead and written behind on
+// threads of their own.
+convert_result convert_in_pieces(std::string_view capture, bool threads) {
   trickle_source source(capture);
   listprep::string_sink listing;
   listprep::string_sink console;
-  listprep::conversion run(source, listing, console);
+  std::optional<listprep::background_sink> behind;
+  if (threads) behind.emplace(listing);
+  listprep::byte_sink& out =
+      behind ? static_cast<listprep::byte_sink&>(*behind) : listing;
+  listprep::conversion run(source, out, console, listprep::settings(),
+                           threads
+                               ? listprep::capture_reader::reading::ahead
+                               : listprep::capture_reader::reading::on_demand);
   run.run();
-  if (run.input_stream.failed() || run.output_stream.failed()) {
+  if ((behind && !behind->finish()) || run.input_stream.failed() ||
+      run.output_stream.failed()) {
     fail("in-memory conversion reported a failure");
   }
   return {std::move(listing.text), std::move(console.text)};
@@ -72,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (plain.listing != first.listing || plain.console != first.console) {
     fail("the reference conversion gave a different result");
   }
-  // How the bytes arrive must not matter.
-  const convert_result pieces = convert_in_pieces(capture);
+  // How the bytes arrive, and on which thread, must not matter.  Threads
+  // cost far more than a small capture's conversion, so half of the inputs
+  // take that way.
+  const convert_result pieces = convert_in_pieces(capture, size % 2 == 1);
   if (pieces.listing != first.listing || pieces.console != first.console) {
     fail("reading in small pieces gave a different result");
   }
