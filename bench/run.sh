@@ -5,7 +5,7 @@
 # Usage: bench/run.sh [SIZE_MB]
 #   SIZE_MB  size of the realistic capture that is timed (default 200)
 # Environment:
-#   LISTPREP_BENCH_RUNS        timed runs of each command (default 5)
+#   LISTPREP_BENCH_RUNS        timed runs of each command (default 9)
 #   LISTPREP_BENCH_MICRO       0 skips the micro-benchmarks
 #   LISTPREP_BENCH_MICRO_TIME  seconds each micro-benchmark runs (default 0.2)
 #   LISTPREP_BENCH_BIG_MB      the large capture of the memory check (1024)
@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 size_mb=${1:-200}
-runs=${LISTPREP_BENCH_RUNS:-5}
+runs=${LISTPREP_BENCH_RUNS:-9}
 case "$size_mb" in '' | *[!0-9]*) echo "SIZE_MB must be a whole number" >&2; exit 1 ;; esac
 case "$runs" in '' | *[!0-9]* | 0) echo "LISTPREP_BENCH_RUNS must be 1 or more" >&2; exit 1 ;; esac
 rss_big_mb=${LISTPREP_BENCH_BIG_MB:-1024}
