@@ -193,7 +193,9 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo "10 ms steps). \`listprep\` writes its listing beside the capture and its"
   echo "console to /dev/null; \`cat\` writes a copy. Both replace the file of the"
   echo "run before, and the file system spends wall time on that beyond the"
-  echo "processor time."
+  echo "processor time. \`listprep\` reads and writes on threads of their own"
+  echo "beside the conversion, so its processor time, which counts all of them,"
+  echo "can pass its wall time."
   echo
   echo "| Command | Median | MiB/s | Ratio to cat | Processor |"
   echo "|---|---:|---:|---:|---:|"
