@@ -161,25 +161,11 @@ std::size_t squeeze_to(char* out, std::string_view piece, bool& has_u) {
     return true;
   };
   if constexpr (std::endian::native == std::endian::little) {
-    // The high bit of byte 0 is set when the byte before the word is a
-    // blank, so that one test finds two blanks in a row.
-    std::uint64_t carry = 0;
     for (; size - i >= 8; i += 8) {
-      std::uint64_t word = load(in + i);
-      const std::uint64_t blank = byte_words::blank_bits(word);
-      if ((blank & ((blank << 8) | carry)) != 0) {
-        after_space = carry != 0;
+      if (!squeeze_word(load(in + i), 8)) {
         for (std::size_t k = 0; k < 8; ++k) step(in[i + k]);
-        carry = after_space ? 0x80 : 0;
-        continue;
       }
-      u |= byte_words::has_byte(word, 'U');
-      word ^= (word ^ kSpaces) & ((blank >> 7) * 0xff);
-      std::memcpy(out + o, &word, 8);
-      o += 8;
-      carry = blank >> 56;
     }
-    after_space = carry != 0;
     // The last few bytes, from a word that ends where the piece ends.
     const std::size_t left = size - i;
     if (left > 0 && size >= 8 &&

@@ -55,6 +55,24 @@ bool rejected_word_at(std::string_view lead, std::size_t k) {
   }
 }
 
+// The high bits of the bytes of WORD where a status word may start.
+constexpr std::uint64_t status_word_starts(std::uint64_t word) {
+  using byte_words::equal_bits;
+  return equal_bits(word, 'M') | equal_bits(word, 'D') | equal_bits(word, 'I');
+}
+
+// True when a status word of LEAD starts at one of the bytes STARTS marks
+// in the word at AT.
+bool rejected_word_among(std::string_view lead, std::size_t at,
+                         std::uint64_t starts) {
+  for (; starts != 0; starts &= starts - 1) {
+    const std::size_t k =
+        at + static_cast<std::size_t>(std::countr_zero(starts) / 8);
+    if (rejected_word_at(lead, k)) return true;
+  }
+  return false;
+}
+
 // True when one of the status words that mark a line as a message rather
 // than an entry lies within LEAD before its first newline.  Eight bytes
 // at a time, each word looked for only where its first letter stands.
@@ -64,16 +82,11 @@ bool has_rejected_word(std::string_view lead) {
   if constexpr (std::endian::native == std::endian::little) {
     for (; lead.size() - i >= 8; i += 8) {
       const std::uint64_t word = load(lead.data() + i);
-      std::uint64_t starts =
-          equal_bits(word, 'M') | equal_bits(word, 'D') | equal_bits(word, 'I');
+      std::uint64_t starts = status_word_starts(word);
       const std::uint64_t newline = equal_bits(word, '\n');
       // Only the bytes before a newline count.
       if (newline != 0) starts &= (newline & (~newline + 1)) - 1;
-      for (; starts != 0; starts &= starts - 1) {
-        const std::size_t k =
-            i + static_cast<std::size_t>(std::countr_zero(starts) / 8);
-        if (rejected_word_at(lead, k)) return true;
-      }
+      if (rejected_word_among(lead, i, starts)) return true;
       if (newline != 0) return false;
     }
   }
@@ -116,13 +129,8 @@ bool listing_line_words(std::string_view line, std::uint64_t w0,
   const std::uint64_t words[3] = {w0, w1, w2};
   const std::string_view lead = line.substr(0, 24);
   for (std::size_t i = 0; i < 3; ++i) {
-    std::uint64_t starts = equal_bits(words[i], 'M') |
-                           equal_bits(words[i], 'D') |
-                           equal_bits(words[i], 'I');
-    for (; starts != 0; starts &= starts - 1) {
-      const std::size_t k =
-          8 * i + static_cast<std::size_t>(std::countr_zero(starts) / 8);
-      if (rejected_word_at(lead, k)) return false;
+    if (rejected_word_among(lead, 8 * i, status_word_starts(words[i]))) {
+      return false;
     }
   }
   // Blank window: a space in the first seven characters must be followed
@@ -194,7 +202,7 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   if (head == "Down" || head == "MAIN") return false;
   // Separators, boxes, paths and lists.
   for (char c : head) {
-    if (c == '=' || c == '<' || c == '>' || c == '/' || c == ',' || c == ';') {
+    if ((kWordBytes[static_cast<unsigned char>(c)] & kSeparator) != 0) {
       return false;
     }
   }
