@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture_generator.h"
-#include "conversion.h"
+#include "conversion/conversion.h"
 #include "recognition/listing_line.h"
 
 namespace listprep {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "capture_reader.h"
-#include "conversion.h"
-#include "listing_output.h"
+#include "io/capture_reader.h"
+#include "conversion/conversion.h"
+#include "io/listing_output.h"
 #include "listing_properties.h"
 #include "reference/reference_conversion.h"
 

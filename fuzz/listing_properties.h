@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion.h"
+#include "conversion/conversion.h"
 
 namespace listprep {
 

@@ -1,3 +1,3 @@
-#include "listprep.h"
+#include "command.h"
 
 int main(int argc, char** argv) { return listprep::run_command(argc, argv); }

@@ -2,7 +2,7 @@
 // like fgets from the capture with every carriage return removed and
 // everything from the first Ctrl-Z on dropped, whatever the read sizes, and
 // the same whether the capture is read on demand or ahead on a thread.
-#include "capture_reader.h"
+#include "io/capture_reader.h"
 
 #include <gtest/gtest.h>
 

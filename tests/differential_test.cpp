@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "conversion.h"
+#include "conversion/conversion.h"
 #include "reference/reference_conversion.h"
 
 namespace listprep {

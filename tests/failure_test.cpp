@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "capture_reader.h"
-#include "conversion.h"
+#include "io/capture_reader.h"
+#include "conversion/conversion.h"
 #include "scratch_files.h"
 
 namespace fs = std::filesystem;

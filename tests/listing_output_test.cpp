@@ -1,7 +1,7 @@
 // The background sink against what its target receives: every byte once
 // and in order, whatever mix of copied writes and handed-over blocks
 // brought it, and nothing after the first failed write.
-#include "listing_output.h"
+#include "io/listing_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "listing_output.h"
+#include "io/listing_output.h"
 
 #include <cerrno>
 #include <cstring>

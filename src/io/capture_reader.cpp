@@ -1,4 +1,4 @@
-#include "capture_reader.h"
+#include "io/capture_reader.h"
 
 #include <algorithm>
 #include <array>

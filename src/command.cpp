@@ -1,4 +1,4 @@
-#include "listprep.h"
+#include "command.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #endif
 
-#include "capture_reader.h"
-#include "conversion.h"
-#include "listing_output.h"
+#include "io/capture_reader.h"
+#include "conversion/conversion.h"
+#include "io/listing_output.h"
 
 namespace listprep {
 namespace {

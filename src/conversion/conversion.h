@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "capture_reader.h"
-#include "listing_output.h"
+#include "io/capture_reader.h"
+#include "io/listing_output.h"
 
 namespace listprep {
 
