@@ -59,8 +59,8 @@ convert_result convert_in_pieces(std::string_view capture, bool threads) {
                                ? listprep::capture_reader::reading::ahead
                                : listprep::capture_reader::reading::on_demand);
   run.run();
-  if ((behind && !behind->finish()) || run.input_stream.failed() ||
-      run.output_stream.failed()) {
+  if ((behind && !behind->finish()) || run.read_failed() ||
+      run.write_failed()) {
     fail("in-memory conversion reported a failure");
   }
   return {std::move(listing.text), std::move(console.text)};

@@ -16,13 +16,7 @@ const std::string kBar = std::string(31, ' ') + "| ";
 // Runs split_entry on LINE followed by FOLLOWING in the capture, and
 // returns the entry before it is written.
 list_entry split(const std::string& line, const std::string& following = "") {
-  const std::string capture = line + following;
-  memory_source source(capture);
-  string_sink listing, console;
-  conversion run(source, listing, console);
-  run.input_stream.read_line(run.raw_line, kRawLineLength);
-  run.split_entry();
-  return run.current_entry;
+  return read_entry(line + following);
 }
 
 TEST(SplitEntry, TakesNameSizeDateAndDescription) {
@@ -361,8 +355,8 @@ TEST(ListingWriter, StopsAtFirstFailedWrite) {
   string_sink console;
   conversion run(source, listing, console);
   run.run();
-  EXPECT_TRUE(run.output_stream.failed());
-  EXPECT_FALSE(run.input_stream.failed());
+  EXPECT_TRUE(run.write_failed());
+  EXPECT_FALSE(run.read_failed());
   // The run stopped soon after the failure instead of reading everything.
   EXPECT_LT(console.text.size(), capture.size() / 2);
 }

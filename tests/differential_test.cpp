@@ -122,7 +122,7 @@ convert_result convert_threaded(byte_source& source) {
                  capture_reader::reading::ahead);
   run.run();
   EXPECT_TRUE(behind.finish());
-  EXPECT_FALSE(run.input_stream.failed());
+  EXPECT_FALSE(run.read_failed());
   return {std::move(listing.text), std::move(console.text)};
 }
 

@@ -180,8 +180,8 @@ TEST(Failure, ReadErrorPartwayEndsTheConversion) {
   listprep::string_sink listing, console;
   listprep::conversion run(source, listing, console);
   run.run();
-  EXPECT_TRUE(run.input_stream.failed());
-  EXPECT_FALSE(run.output_stream.failed());
+  EXPECT_TRUE(run.read_failed());
+  EXPECT_FALSE(run.write_failed());
   EXPECT_EQ(console.text.substr(0, 20), "FILE0.ZIP\nFILE1.ZIP\n");
 }
 

@@ -485,6 +485,7 @@ void conversion::write_entry() {
     }
   }
   entry.clear();
+  ++entries_;
 }
 
 convert_result convert(std::string_view capture) {
@@ -494,6 +495,19 @@ convert_result convert(std::string_view capture) {
   conversion run(source, listing, console);
   run.run();
   return {std::move(listing.text), std::move(console.text)};
+}
+
+list_entry read_entry(std::string_view capture) {
+  memory_source source(capture);
+  string_sink listing;
+  string_sink console;
+  conversion run(source, listing, console);
+  list_entry entry;
+  if (run.input_stream.read_line(run.raw_line, kRawLineLength)) {
+    run.split_entry();
+    entry = run.current_entry;
+  }
+  return entry;
 }
 
 }  // namespace listprep

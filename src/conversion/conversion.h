@@ -62,9 +62,17 @@ struct conversion {
   conversion& operator=(const conversion&) = delete;
 
   // Converts the whole capture, then stops reading it.  Stops early only
-  // when the listing can no longer be written; check input_stream.failed()
-  // and output_stream.failed() afterwards.
+  // when the listing can no longer be written; check read_failed() and
+  // write_failed() afterwards.
   void run();
+
+  // True once the capture could not be read; the conversion then ended
+  // as at the end of the capture.
+  bool read_failed() const { return input_stream.failed(); }
+  // True once the listing could not be written.
+  bool write_failed() const { return output_stream.failed(); }
+  // The number of entries written so far.
+  std::size_t entries() const { return entries_; }
 
   // Takes raw_line apart into current_entry, then gathers the entry's
   // continuation lines from the capture.
@@ -101,6 +109,7 @@ struct conversion {
   std::string gathered_;    // the description being gathered
   std::string entry_text_;  // the entry's whole text, laid out in columns
   std::string echo_;        // names not yet handed to the console
+  std::size_t entries_ = 0;
 };
 
 // Outcome of an in-memory conversion.
@@ -111,5 +120,10 @@ struct convert_result {
 
 // Converts CAPTURE in memory with the built-in settings.
 convert_result convert(std::string_view capture);
+
+// The entry that the first line of CAPTURE starts, taken apart and with
+// the continuation lines that follow it gathered, as the conversion has it
+// just before writing it; the line is not tested first.
+list_entry read_entry(std::string_view capture);
 
 }  // namespace listprep
