@@ -147,8 +147,8 @@ int run_command(int argc, char** argv) {
   const bool behind_failed = !listing_behind.finish();
   std::fflush(stdout);
 
-  const bool read_failed = run.input_stream.failed();
-  const bool write_failed = run.output_stream.failed() || behind_failed;
+  const bool read_failed = run.read_failed();
+  const bool write_failed = run.write_failed() || behind_failed;
   const int write_error = listing.error();
   std::fclose(capture);
   errno = 0;

@@ -1,66 +1,157 @@
-// Tests on eight bytes at once, for the scans of the conversion's hot
-// loop.  A word holds eight bytes of text as loaded from memory, so byte
-// 0 of the text is the lowest byte on a little-endian machine.
+// Scans of text eight bytes at a time.  This is the one place where bytes
+// are handled as whole machine words; everything here gives exactly the
+// result of the byte-by-byte loop written next to it, on any machine (a
+// big-endian one takes that loop), and reads and writes only the bytes
+// its contract names.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "text/bytes.h"
 
 namespace listprep::byte_words {
 
+inline constexpr bool kWords = std::endian::native == std::endian::little;
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
 
-// Eight copies of C.
-constexpr std::uint64_t repeat(char c) {
-  return kOnes * static_cast<unsigned char>(c);
+// Eight copies of the byte C (0 to 255).
+constexpr std::uint64_t repeat(int c) {
+  return kOnes * static_cast<std::uint8_t>(c);
 }
 
-// The eight bytes at BYTES.
+// The eight bytes at BYTES; byte 0 is the lowest.
 inline std::uint64_t load(const char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, 8);
   return word;
 }
 
-// Nonzero exactly when some byte of WORD is C; the set bits may also mark
-// bytes above the first match, so use it as a yes or no.
-constexpr std::uint64_t has_byte(std::uint64_t word, char c) {
-  const std::uint64_t x = word ^ repeat(c);
-  return (x - kOnes) & ~x & kHighs;
-}
-
 // The high bit of each byte of WORD that is C, and of no other byte.
-constexpr std::uint64_t equal_bits(std::uint64_t word, char c) {
+constexpr std::uint64_t equal_bits(std::uint64_t word, int c) {
   const std::uint64_t x = word ^ repeat(c);
   return ~(((x & ~kHighs) + ~kHighs) | x) & kHighs;
 }
 
-// The high bit of each byte of WORD that is C or above, among the bytes
-// below 128; C is 1 to 127.  Exact per byte.
-constexpr std::uint64_t at_least(std::uint64_t word, char c) {
-  return ((word & ~kHighs) + repeat(static_cast<char>(0x80 - c))) & ~word &
-         kHighs;
+// The high bit of each byte of WORD whose code is at least C (1 to 128),
+// among the bytes below 128.
+constexpr std::uint64_t at_least(std::uint64_t word, int c) {
+  return ((word & ~kHighs) + repeat(0x80 - c)) & ~word & kHighs;
 }
 
-// The high bit of each byte of WORD that is FIRST to LAST.  Exact per byte.
-constexpr std::uint64_t in_range(std::uint64_t word, char first, char last) {
-  return at_least(word, first) & ~at_least(word, static_cast<char>(last + 1));
+// The high bit of each byte of WORD whose code is FIRST to LAST, with
+// 1 <= FIRST <= LAST <= 127.
+constexpr std::uint64_t in_range(std::uint64_t word, int first, int last) {
+  return at_least(word, first) & ~at_least(word, last + 1);
 }
 
-// The high bits of the bytes of a word that lie before byte COUNT (0 to 8).
-constexpr std::uint64_t lanes_below(std::size_t count) {
-  return count >= 8 ? kHighs : kHighs & ((std::uint64_t{1} << (8 * count)) - 1);
+// The index of the byte that the lowest (or highest) set high bit marks.
+constexpr std::size_t lowest(std::uint64_t bits) {
+  return static_cast<std::size_t>(std::countr_zero(bits) / 8);
+}
+constexpr std::size_t highest(std::uint64_t bits) {
+  return static_cast<std::size_t>((63 - std::countl_zero(bits)) / 8);
 }
 
-// The high bit of each byte of WORD that is a blank to squeeze_blanks:
-// a control character, a space or a code of 128 to 255.  Exact per byte.
-constexpr std::uint64_t blank_bits(std::uint64_t word) {
-  // A byte of 33..127 sets its high bit when 95 is added to its low seven
-  // bits, and no sum carries into the next byte.
-  const std::uint64_t kept = ((word & ~kHighs) + kOnes * 95) & ~word & kHighs;
-  return kept ^ kHighs;
+// The index of the first C in TEXT, or its size when there is none.
+inline std::size_t find(std::string_view text, char c) {
+  std::size_t i = 0;
+  if constexpr (kWords) {
+    for (; text.size() - i >= 8; i += 8) {
+      const std::uint64_t hits = equal_bits(load(text.data() + i), byte_code(c));
+      if (hits != 0) return i + lowest(hits);
+    }
+  }
+  while (i < text.size() && text[i] != c) ++i;
+  return i;
+}
+
+// The index of the first byte of TEXT other than C, or its size when
+// there is none.
+inline std::size_t skip(std::string_view text, char c) {
+  std::size_t i = 0;
+  if constexpr (kWords) {
+    for (; text.size() - i >= 8; i += 8) {
+      const std::uint64_t others =
+          ~equal_bits(load(text.data() + i), byte_code(c)) & kHighs;
+      if (others != 0) return i + lowest(others);
+    }
+  }
+  while (i < text.size() && text[i] == c) ++i;
+  return i;
+}
+
+// The index of the last C in TEXT, or npos when there is none.
+inline std::size_t find_last(std::string_view text, char c) {
+  std::size_t end = text.size();
+  if constexpr (kWords) {
+    for (; end >= 8; end -= 8) {
+      const std::uint64_t hits =
+          equal_bits(load(text.data() + end - 8), byte_code(c));
+      if (hits != 0) return end - 8 + highest(hits);
+    }
+  }
+  while (end > 0) {
+    if (text[--end] == c) return end;
+  }
+  return std::string_view::npos;
+}
+
+// Writes IN to OUT with every blank byte (is_blank) turned into a space
+// and each run of them cut to one, then one more space unless IN ends
+// with a blank; returns the length written.  OUT must have room for
+// in.size() + 8 bytes, as whole words are stored; OUT and IN do not
+// overlap.  Eight bytes at a time where no two blanks meet.
+inline std::size_t squeeze(char* out, std::string_view in) {
+  const char* const data = in.data();
+  const std::size_t size = in.size();
+  std::size_t i = 0;
+  std::size_t o = 0;
+  bool after_blank = false;
+  const auto step = [&](char c) {
+    const bool blank = is_blank(c);
+    out[o] = blank ? ' ' : c;
+    o += static_cast<std::size_t>(!(blank && after_blank));
+    after_blank = blank;
+  };
+  // Squeezes the first COUNT bytes of WORD, unless two blanks in a row
+  // among them call for the byte-by-byte way; says whether it did.
+  const auto squeeze_word = [&](std::uint64_t word, std::size_t count) {
+    const std::uint64_t lanes =
+        count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    const std::uint64_t blank =
+        (in_range(word, kFirstSolid, kLastSolid) ^ kHighs) & lanes;
+    if ((blank & (blank >> 8)) != 0 || (after_blank && (blank & 0x80) != 0)) {
+      return false;
+    }
+    const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
+    word = (word & ~blank_bytes) | (repeat(' ') & blank_bytes);
+    std::memcpy(out + o, &word, 8);
+    o += count;
+    after_blank = ((blank >> (8 * count - 1)) & 1) != 0;
+    return true;
+  };
+  if constexpr (kWords) {
+    for (; size - i >= 8; i += 8) {
+      if (!squeeze_word(load(data + i), 8)) {
+        for (std::size_t k = 0; k < 8; ++k) step(data[i + k]);
+      }
+    }
+    // The last few bytes, from the word that ends where IN ends.
+    const std::size_t left = size - i;
+    if (left > 0 && size >= 8 &&
+        squeeze_word(load(data + size - 8) >> (8 * (8 - left)), left)) {
+      i = size;
+    }
+  }
+  for (; i < size; ++i) step(data[i]);
+  // The end counts as one more blank.
+  if (!after_blank) out[o++] = ' ';
+  return o;
 }
 
 }  // namespace listprep::byte_words

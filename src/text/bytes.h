@@ -16,11 +16,25 @@ constexpr int signed_code(char c) {
 // The byte's code, 0 to 255.
 constexpr int byte_code(char c) { return static_cast<unsigned char>(c); }
 
-// A character that survives the trailing trims: "!" to "z" (33 to 122).
-// Space, control characters, "{" "|" "}" "~", DEL and codes 128 to 255 do not.
+// The characters that survive the trailing trims: "!" to "z".  Space,
+// control characters, "{" "|" "}" "~", DEL and codes 128 to 255 do not.
+inline constexpr int kFirstKept = 33;
+inline constexpr int kLastKept = 122;
+
 constexpr bool is_kept(char c) {
-  const int s = signed_code(c);
-  return s >= 33 && s <= 122;
+  const int u = byte_code(c);
+  return u >= kFirstKept && u <= kLastKept;
+}
+
+// The characters that squeezing leaves as they are: "!" to DEL.  Every
+// other byte (a space, a control character, a code of 128 to 255) is a
+// blank that squeezes to a single space.
+inline constexpr int kFirstSolid = 33;
+inline constexpr int kLastSolid = 127;
+
+constexpr bool is_blank(char c) {
+  const int u = byte_code(c);
+  return u < kFirstSolid || u > kLastSolid;
 }
 
 }  // namespace listprep

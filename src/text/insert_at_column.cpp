@@ -1,11 +1,26 @@
+#include <algorithm>
+#include <cstring>
+
 #include "text/string_routines.h"
 
 namespace listprep {
 
+std::size_t insert_at_column(char* text, std::size_t size,
+                             std::string_view insertion, std::size_t column) {
+  if (size < column) {
+    std::memset(text + size, ' ', column + 2 - size);
+    size = column + 2;
+  }
+  std::memmove(text + column + insertion.size(), text + column, size - column);
+  std::memcpy(text + column, insertion.data(), insertion.size());
+  return size + insertion.size();
+}
+
 void insert_at_column(std::string& text, std::string_view insertion,
                       std::size_t column) {
-  if (text.size() < column) text.resize(column + 2, ' ');
-  text.insert(column, insertion);
+  const std::size_t size = text.size();
+  text.resize(std::max(size, column + 2) + insertion.size());
+  text.resize(insert_at_column(text.data(), size, insertion, column));
 }
 
 }  // namespace listprep

@@ -1,11 +1,14 @@
+#include "text/byte_words.h"
 #include "text/string_routines.h"
 
 namespace listprep {
 
+std::string_view skip_spaces(std::string_view text) {
+  return text.substr(byte_words::skip(text, ' '));
+}
+
 void trim_leading_spaces(std::string& text) {
-  std::size_t n = 0;
-  while (n < text.size() && text[n] == ' ') ++n;
-  text.erase(0, n);
+  text.erase(0, text.size() - skip_spaces(text).size());
 }
 
 }  // namespace listprep

@@ -3,10 +3,17 @@
 
 namespace listprep {
 
-void trim_trailing(std::string& text) {
+std::size_t kept_end(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && !is_kept(text[end - 1])) --end;
-  if (end > 0) text.resize(end);
+  return end;
 }
+
+std::size_t kept_length(std::string_view text) {
+  const std::size_t end = kept_end(text);
+  return end > 0 ? end : text.size();
+}
+
+void trim_trailing(std::string& text) { text.resize(kept_length(text)); }
 
 }  // namespace listprep

@@ -1,23 +1,21 @@
+#include "text/byte_words.h"
 #include "text/string_routines.h"
 
 namespace listprep {
 
+line_break break_at_width(std::string_view line, std::size_t width) {
+  if (line.size() <= width) return {line.size(), line.size()};
+  // A space at position 0 would leave nothing on the line.
+  const std::size_t space = byte_words::find_last(line.substr(1, width), ' ');
+  if (space == std::string_view::npos) return {width, width};
+  return {space + 1, space + 2};
+}
+
 std::size_t wrap_at_width(std::string& line, std::size_t width,
                           std::string& rest) {
-  if (line.size() <= width) {
-    rest.clear();
-    return 0;
-  }
-  std::size_t p = width;
-  while (p > 0 && line[p] != ' ') --p;
-  if (p == 0) {
-    // No space to break at: break hard so that nothing is lost.
-    rest.assign(line, width);
-    line.resize(width);
-  } else {
-    rest.assign(line, p + 1);
-    line.resize(p);
-  }
+  const line_break cut = break_at_width(line, width);
+  rest.assign(line, cut.rest);
+  line.resize(cut.keep);
   return rest.size();
 }
 
