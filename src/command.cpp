@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "io/capture_reader.h"
 #include "conversion/conversion.h"
+#include "io/capture_reader.h"
 #include "io/listing_output.h"
 
 namespace listprep {

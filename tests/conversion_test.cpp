@@ -236,6 +236,18 @@ TEST(WriteEntry, Layout) {
   }
 }
 
+TEST(WriteEntry, DescriptionIsFollowedByTwoSpacesOnEveryLayoutPath) {
+  // The two spaces that follow the description show only on a
+  // continuation line with nothing to trim it back to.
+  const std::string words(44, 'x');
+  for (const std::string fields :
+       {"A.ZIP  1234567  01-01-93  ", "A.ZIP  12345678  01-01-93  "}) {
+    SCOPED_TRACE(fields);
+    const std::string listing = listing_of(fields + words + " \xfe\n");
+    EXPECT_EQ(listing.substr(listing.find('\n') + 1), kBar + "\xfe  \n");
+  }
+}
+
 TEST(WriteEntry, WrapsBehindTheBar) {
   const std::string capture =
       "UTILS12.EXE  202574  02-01-93  Utility pack 2.04 - the latest version "

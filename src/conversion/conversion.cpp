@@ -22,10 +22,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   const std::size_t lead = config_.bar_column >= 2 ? config_.bar_column - 2 : 0;
   prefix_.assign(lead, ' ');
   prefix_.append(config_.bar_style == 0 ? "   " : " | ");
-  // Room for a whole description; a piece is squeezed apart first, with
-  // the room squeezing wants.
-  gathered_.resize(kDescriptionCapacity);
-  piece_.resize(kContinuationPiece + 8);
+  // Room for a whole description and a piece squeezed onto its end.
+  gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
   current_entry_.description.reserve(kDescriptionCapacity);
   echo_.reserve(kEchoBatch + kRawLineLength + 1);
 }

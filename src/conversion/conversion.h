@@ -92,7 +92,6 @@ class conversion {
 
   std::string prefix_;      // spaces and bar in front of continuation lines
   std::string gathered_;    // the description being gathered
-  std::string piece_;       // a continuation piece being squeezed
   std::string entry_text_;  // the entry's whole text, laid out in columns
   std::string echo_;        // names not yet handed to the console
 };

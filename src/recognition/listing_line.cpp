@@ -1,8 +1,10 @@
 #include "recognition/listing_line.h"
 
+#include <algorithm>
 #include <array>
 
 #include "settings.h"
+#include "text/byte_words.h"
 #include "text/bytes.h"
 
 namespace listprep {
@@ -16,23 +18,42 @@ constexpr int kSecondLow = '+';
 constexpr int kSecondHigh = '_';
 // Heads of prompts and menu titles.
 constexpr std::string_view kRejectedHeads[] = {"Down", "MAIN"};
+static_assert(std::ranges::all_of(kRejectedHeads,
+                                  [](std::string_view head) {
+                                    return head.size() == kHeadLength;
+                                  }),
+              "a rejected head is a whole head");
 // Characters of separators, boxes, paths and lists, which no head holds.
 constexpr std::string_view kSeparators = "=<>/,;";
 // Status words that mark a line within its lead as a message.
-constexpr std::string_view kStatusWords[] = {"MISSING", "DELETED",
-                                             "DISCONNECT", "INVALID C",
-                                             "Missing"};
+constexpr std::string_view kStatusWords[] = {"MISSING", "DELETED", "DISCONNECT",
+                                             "INVALID C", "Missing"};
 // Whole lines of modem and mailer responses.
 constexpr std::string_view kModemReplies[] = {"OK\n", "@D\n"};
 
 // What a byte means to the test.
 enum : unsigned char {
-  kEndsWord = 1,      // a space or newline
-  kForbidden = 2,     // lowercase, "*" or ":", which no file name holds
-  kNotADigit = 4,     // a first word of digits only is a number
-  kSeparator = 8,     // one of kSeparators
-  kStartsStatus = 16, // the first letter of a status word
+  kEndsWord = 1,   // a space or newline
+  kForbidden = 2,  // lowercase, "*" or ":", which no file name holds
+  kNotADigit = 4,  // a first word of digits only is a number
+  kSeparator = 8,  // one of kSeparators
 };
+
+// The first letters of the status words, each once.
+constexpr std::array<char, std::size(kStatusWords)> kStatusLetterArray = [] {
+  std::array<char, std::size(kStatusWords)> letters{};
+  std::size_t count = 0;
+  for (const std::string_view word : kStatusWords) {
+    bool seen = false;
+    for (std::size_t i = 0; i < count; ++i)
+      seen = seen || letters[i] == word.front();
+    if (!seen) letters[count++] = word.front();
+  }
+  for (std::size_t i = count; i < letters.size(); ++i) letters[i] = letters[0];
+  return letters;
+}();
+constexpr std::string_view kStatusLetters(kStatusLetterArray.data(),
+                                          kStatusLetterArray.size());
 
 constexpr std::array<unsigned char, 256> kMeaning = [] {
   std::array<unsigned char, 256> meaning{};
@@ -46,28 +67,26 @@ constexpr std::array<unsigned char, 256> kMeaning = [] {
   for (const char c : kSeparators) {
     meaning[static_cast<unsigned char>(c)] |= kSeparator;
   }
-  for (const std::string_view word : kStatusWords) {
-    meaning[static_cast<unsigned char>(word.front())] |= kStartsStatus;
-  }
   return meaning;
 }();
 
-unsigned char meaning_of(char c) { return kMeaning[static_cast<unsigned char>(c)]; }
-
-// The first COUNT characters of LINE, ending early at its newline.
-std::string_view before_newline(std::string_view line, std::size_t count) {
-  std::size_t end = 0;
-  while (end < count && end < line.size() && line[end] != '\n') ++end;
-  return line.substr(0, end);
+unsigned char meaning_of(char c) {
+  return kMeaning[static_cast<unsigned char>(c)];
 }
 
-// True when a status word lies within LEAD.
-bool has_status_word(std::string_view lead) {
-  for (std::size_t i = 0; i < lead.size(); ++i) {
-    if ((meaning_of(lead[i]) & kStartsStatus) == 0) continue;
-    for (const std::string_view word : kStatusWords) {
-      if (lead.substr(i).starts_with(word)) return true;
-    }
+// True when TEXT starts with WORD; WORD is short, so byte by byte.
+bool starts_with(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (text[i] != word[i]) return false;
+  }
+  return true;
+}
+
+// True when a status word starts at the front of TEXT.
+bool status_word_at(std::string_view text) {
+  for (const std::string_view word : kStatusWords) {
+    if (starts_with(text, word)) return true;
   }
   return false;
 }
@@ -87,22 +106,33 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
     return false;
   }
 
-  const std::string_view head = before_newline(line, kHeadLength);
+  // A prompt or menu title: its head is the whole word, no newline in it.
   for (const std::string_view rejected : kRejectedHeads) {
-    if (head == rejected) return false;
+    if (starts_with(line, rejected)) return false;
   }
-  for (const char c : head) {
+  // A modem or mailer response.
+  for (const std::string_view reply : kModemReplies) {
+    if (line.size() == reply.size() && starts_with(line, reply)) return false;
+  }
+  // Separators in the head and status words in the lead, which both end
+  // early at the newline.
+  const std::string_view lead =
+      line.substr(0, byte_words::find(line.substr(0, kLeadLength), '\n'));
+  for (const char c : lead.substr(0, kHeadLength)) {
     if ((meaning_of(c) & kSeparator) != 0) return false;
   }
-  for (const std::string_view reply : kModemReplies) {
-    if (line == reply) return false;
+  for (std::size_t i = byte_words::find_any(lead, kStatusLetters);
+       i < lead.size();
+       i += 1 + byte_words::find_any(lead.substr(i + 1), kStatusLetters)) {
+    if (status_word_at(lead.substr(i))) return false;
   }
-  if (has_status_word(before_newline(line, kLeadLength))) return false;
 
   // Blank window: a short first word followed by a single blank and more
   // text is prose; a short word followed by a run of blanks is a name.
   const std::string_view window = line.substr(0, name_window);
-  const std::size_t space = window.find(' ');
+  std::size_t space = 0;
+  while (space < window.size() && window[space] != ' ') ++space;
+  if (space == window.size()) space = std::string_view::npos;
   if (space != std::string_view::npos && space + 1 < name_window) {
     if (space + 1 >= line.size()) return false;
     const char after = line[space + 1];

@@ -37,6 +37,13 @@ constexpr std::uint64_t equal_bits(std::uint64_t word, int c) {
   return ~(((x & ~kHighs) + ~kHighs) | x) & kHighs;
 }
 
+// Nonzero when some byte of WORD is C; the lowest set high bit marks the
+// first such byte exactly, the bits above it may be wrong.
+constexpr std::uint64_t first_equal_bits(std::uint64_t word, int c) {
+  const std::uint64_t x = word ^ repeat(c);
+  return (x - kOnes) & ~x & kHighs;
+}
+
 // The high bit of each byte of WORD whose code is at least C (1 to 128),
 // among the bytes below 128.
 constexpr std::uint64_t at_least(std::uint64_t word, int c) {
@@ -62,11 +69,28 @@ inline std::size_t find(std::string_view text, char c) {
   std::size_t i = 0;
   if constexpr (kWords) {
     for (; text.size() - i >= 8; i += 8) {
-      const std::uint64_t hits = equal_bits(load(text.data() + i), byte_code(c));
+      const std::uint64_t hits =
+          first_equal_bits(load(text.data() + i), byte_code(c));
       if (hits != 0) return i + lowest(hits);
     }
   }
   while (i < text.size() && text[i] != c) ++i;
+  return i;
+}
+
+// The index of the first byte of TEXT that is one of BYTES (a short
+// set), or its size when there is none.
+inline std::size_t find_any(std::string_view text, std::string_view bytes) {
+  std::size_t i = 0;
+  if constexpr (kWords) {
+    for (; text.size() - i >= 8; i += 8) {
+      const std::uint64_t word = load(text.data() + i);
+      std::uint64_t hits = 0;
+      for (const char c : bytes) hits |= first_equal_bits(word, byte_code(c));
+      if (hits != 0) return i + lowest(hits);
+    }
+  }
+  while (i < text.size() && bytes.find(text[i]) == std::string_view::npos) ++i;
   return i;
 }
 
@@ -76,8 +100,8 @@ inline std::size_t skip(std::string_view text, char c) {
   std::size_t i = 0;
   if constexpr (kWords) {
     for (; text.size() - i >= 8; i += 8) {
-      const std::uint64_t others =
-          ~equal_bits(load(text.data() + i), byte_code(c)) & kHighs;
+      // The lowest byte that differs from C is the lowest nonzero byte.
+      const std::uint64_t others = load(text.data() + i) ^ repeat(byte_code(c));
       if (others != 0) return i + lowest(others);
     }
   }
@@ -101,18 +125,27 @@ inline std::size_t find_last(std::string_view text, char c) {
   return std::string_view::npos;
 }
 
+// What squeeze wrote: its length, and whether IN held the byte watched.
+struct squeezed {
+  std::size_t length;
+  bool watched;
+};
+
 // Writes IN to OUT with every blank byte (is_blank) turned into a space
 // and each run of them cut to one, then one more space unless IN ends
-// with a blank; returns the length written.  OUT must have room for
-// in.size() + 8 bytes, as whole words are stored; OUT and IN do not
-// overlap.  Eight bytes at a time where no two blanks meet.
-inline std::size_t squeeze(char* out, std::string_view in) {
+// with a blank, and says whether IN holds the byte WATCH (0 to 255; -1
+// watches none).  OUT must have room for in.size() + 8 bytes, as whole
+// words are stored; OUT and IN do not overlap.  Eight bytes at a time
+// where no two blanks meet.
+inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
   const char* const data = in.data();
   const std::size_t size = in.size();
   std::size_t i = 0;
   std::size_t o = 0;
   bool after_blank = false;
+  std::uint64_t watched = 0;
   const auto step = [&](char c) {
+    watched |= static_cast<std::uint64_t>(byte_code(c) == watch);
     const bool blank = is_blank(c);
     out[o] = blank ? ' ' : c;
     o += static_cast<std::size_t>(!(blank && after_blank));
@@ -128,6 +161,7 @@ inline std::size_t squeeze(char* out, std::string_view in) {
     if ((blank & (blank >> 8)) != 0 || (after_blank && (blank & 0x80) != 0)) {
       return false;
     }
+    if (watch >= 0) watched |= equal_bits(word, watch) & lanes;
     const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
     word = (word & ~blank_bytes) | (repeat(' ') & blank_bytes);
     std::memcpy(out + o, &word, 8);
@@ -151,7 +185,7 @@ inline std::size_t squeeze(char* out, std::string_view in) {
   for (; i < size; ++i) step(data[i]);
   // The end counts as one more blank.
   if (!after_blank) out[o++] = ' ';
-  return o;
+  return {o, watched != 0};
 }
 
 }  // namespace listprep::byte_words

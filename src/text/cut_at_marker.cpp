@@ -1,23 +1,43 @@
-#include <cstring>
+#include <algorithm>
 
+#include "text/byte_words.h"
 #include "text/string_routines.h"
 
 namespace listprep {
 
-std::size_t find_marker(std::string_view text, std::string_view marker,
+std::size_t find_marker(std::string_view text,
+                        std::span<const std::string_view> markers,
                         std::size_t from) {
-  if (marker.empty()) return from <= text.size() ? from : text.npos;
-  // Only where the marker's first byte stands is the rest compared.
-  while (from < text.size()) {
-    const void* const first =
-        std::memchr(text.data() + from, marker.front(), text.size() - from);
-    if (first == nullptr) break;
-    from = static_cast<std::size_t>(static_cast<const char*>(first) -
-                                    text.data());
-    if (text.substr(from).starts_with(marker)) return from;
-    ++from;
+  if (markers.empty()) return std::string_view::npos;
+  const char first = markers.front().empty() ? '\0' : markers.front().front();
+  bool shared = true;
+  for (const std::string_view marker : markers) {
+    shared = shared && !marker.empty() && marker.front() == first;
+  }
+  if (!shared) {
+    // Markers that start differently are looked for one by one.
+    std::size_t at = std::string_view::npos;
+    for (const std::string_view marker : markers) {
+      at = std::min(at, marker.empty() && from <= text.size()
+                            ? from
+                            : find_marker(text, std::span(&marker, 1), from));
+    }
+    return at;
+  }
+  // Only where the markers' first byte stands are they compared.
+  for (; from < text.size(); ++from) {
+    from += byte_words::find(text.substr(from), first);
+    if (from == text.size()) break;
+    for (const std::string_view marker : markers) {
+      if (text.substr(from).starts_with(marker)) return from;
+    }
   }
   return std::string_view::npos;
+}
+
+std::size_t find_marker(std::string_view text, std::string_view marker,
+                        std::size_t from) {
+  return find_marker(text, std::span(&marker, 1), from);
 }
 
 int cut_at_marker(std::string& text, std::string_view marker) {

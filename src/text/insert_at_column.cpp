@@ -8,8 +8,11 @@ namespace listprep {
 std::size_t insert_at_column(char* text, std::size_t size,
                              std::string_view insertion, std::size_t column) {
   if (size < column) {
-    std::memset(text + size, ' ', column + 2 - size);
-    size = column + 2;
+    // Padded to two past the column: the insertion goes between.
+    std::memset(text + size, ' ', column - size);
+    std::memcpy(text + column, insertion.data(), insertion.size());
+    std::memset(text + column + insertion.size(), ' ', 2);
+    return column + insertion.size() + 2;
   }
   std::memmove(text + column + insertion.size(), text + column, size - column);
   std::memcpy(text + column, insertion.data(), insertion.size());

@@ -1,10 +1,19 @@
 #include "text/byte_words.h"
+#include "text/bytes.h"
 #include "text/string_routines.h"
 
 namespace listprep {
 
 std::size_t squeeze_blanks_to(char* out, std::string_view piece) {
-  return byte_words::squeeze(out, piece);
+  return byte_words::squeeze(out, piece).length;
+}
+
+std::size_t squeeze_blanks_to(char* out, std::string_view piece, char watch,
+                              bool& seen) {
+  const byte_words::squeezed result =
+      byte_words::squeeze(out, piece, byte_code(watch));
+  seen = result.watched;
+  return result.length;
 }
 
 std::size_t squeeze_blanks(std::string& text) {

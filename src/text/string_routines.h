@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ void trim_trailing(std::string& text);
 // piece gives " "); returns the length written.  OUT must have room for
 // piece.size() + 8 bytes and must not overlap PIECE.
 std::size_t squeeze_blanks_to(char* out, std::string_view piece);
+// squeeze_blanks_to that also says in SEEN whether PIECE holds WATCH.
+std::size_t squeeze_blanks_to(char* out, std::string_view piece, char watch,
+                              bool& seen);
 // squeeze_blanks_to in place; returns the former length plus one.
 std::size_t squeeze_blanks(std::string& text);
 
@@ -84,8 +88,13 @@ std::size_t wrap_at_width(std::string& line, std::size_t width,
                           std::string& rest);
 
 // The index of the first occurrence of MARKER (exact, case sensitive) in
-// TEXT that starts at or after FROM, or npos when there is none.
+// TEXT that starts at or after FROM, or npos when there is none; an empty
+// marker is found at FROM.
 std::size_t find_marker(std::string_view text, std::string_view marker,
+                        std::size_t from = 0);
+// The same for the first place where any of MARKERS starts.
+std::size_t find_marker(std::string_view text,
+                        std::span<const std::string_view> markers,
                         std::size_t from = 0);
 // Ends TEXT just before the first occurrence of MARKER and returns 0;
 // returns 1 and leaves TEXT unchanged when there is none.

@@ -1,0 +1,56 @@
+// Every width, column, length and marker of the conversion, in one place.
+// The fast paths that assume a size say so with a static_assert next to
+// the code that assumes it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace listprep {
+
+// Reading the capture.
+// Longest piece of a capture line handled as one line.
+inline constexpr std::size_t kRawLineLength = 999;
+// How much of a line the listing-line test sees.
+inline constexpr std::size_t kClassificationView = 80;
+// Longest piece of a continuation line read at once.
+inline constexpr std::size_t kContinuationPiece = 199;
+
+// Recognising entry lines.
+// The head (the first characters, matched against prompts and searched
+// for separators) and the lead (searched for status words) of a line.
+inline constexpr std::size_t kHeadLength = 4;
+inline constexpr std::size_t kLeadLength = 24;
+// Leading characters the blank-window rule examines.
+inline constexpr std::size_t kNameWindow = 8;
+
+// Taking an entry apart.
+// Width the size is right-aligned to, and the length the date is cut to.
+inline constexpr std::size_t kSizeWidth = 7;
+inline constexpr std::size_t kDateLength = 8;
+// Longest description kept for an entry.
+inline constexpr std::size_t kDescriptionCapacity = 4999;
+// The uploader credit starts at the first of these; it is cut once a
+// continuation line has been joined.
+inline constexpr std::string_view kCreditMarkers[] = {"Upload", "Upl:"};
+
+// Writing the listing.
+// Columns (from 0) of the size, date and description on an entry's first
+// line.
+inline constexpr std::size_t kSizeColumn = 14;
+inline constexpr std::size_t kDateColumn = 23;
+inline constexpr std::size_t kDescriptionColumn = 33;
+// A description that reaches this run where a continuation line would
+// start ends there.
+inline constexpr std::string_view kSeparatorRun = "===";
+
+// Built-in settings of the layout and the recognition.
+struct settings {
+  std::size_t name_window = kNameWindow;  // characters the blank-window
+                                          // rule examines
+  std::size_t bar_column = 32;  // 1-based column of a continuation line's bar
+  std::size_t wrap_width = 78;  // longest output line
+  int bar_style = 1;            // 0: no bar, three spaces instead of " | "
+};
+
+}  // namespace listprep
