@@ -19,22 +19,6 @@ namespace {
 using bench::capture_kind;
 using bench::generate_capture;
 
-// Hands out the same bytes over and over, so a benchmark never runs dry.
-class repeating_source final : public byte_source {
- public:
-  explicit repeating_source(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::ptrdiff_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - at_);
-    std::copy_n(bytes_.data() + at_, n, buffer);
-    at_ = (at_ + n) % bytes_.size();
-    return static_cast<std::ptrdiff_t>(n);
-  }
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
-
 // Accepts and forgets everything.
 class null_sink final : public byte_sink {
  public:
@@ -83,7 +67,7 @@ void BM_IsListingLine(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string& line = lines[i];
-    benchmark::DoNotOptimize(is_listing_line(line, 8));
+    benchmark::DoNotOptimize(is_listing_line(line, kNameWindow));
     bytes += line.size();
     if (++i == lines.size()) i = 0;
   }
@@ -92,48 +76,44 @@ void BM_IsListingLine(benchmark::State& state) {
 }
 BENCHMARK(BM_IsListingLine);
 
-void BM_SplitEntry(benchmark::State& state) {
-  // Entry lines only, so each split ends at the next entry.
+// Converts CAPTURE over and over: the time of its bytes, first line to
+// last, each pass.
+void convert_each_pass(benchmark::State& state, const std::string& capture) {
+  for (auto _ : state) {
+    memory_source source(capture);
+    null_sink listing, console;
+    conversion run(source, listing, console);
+    run.run();
+    benchmark::DoNotOptimize(run.entries());
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(capture.size()));
+}
+
+// Entry lines only, so every line is tested, split and written.
+void BM_EntryLines(benchmark::State& state) {
   std::string entries;
   std::size_t count = 0;
   for (const std::string& line : capture_lines(realistic_capture())) {
     if (is_listing_line(std::string_view(line).substr(0, kClassificationView),
-                        8)) {
+                        kNameWindow)) {
       entries += line;
       if (++count == 4096) break;
     }
   }
-  repeating_source source(entries);
-  null_sink listing, console;
-  conversion run(source, listing, console);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    run.input_stream.read_line(run.raw_line, kRawLineLength);
-    bytes += run.raw_line.size();
-    run.split_entry();
-    benchmark::DoNotOptimize(run.current_entry.description.data());
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  convert_each_pass(state, entries);
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(count));
 }
-BENCHMARK(BM_SplitEntry);
+BENCHMARK(BM_EntryLines);
 
 // An entry followed by state.range(0) bytes of continuation lines; the
 // description stops growing at its capacity, the reading does not.
 void BM_GatherContinuation(benchmark::State& state) {
-  const std::string following =
+  const std::string capture =
+      "A.ZIP  1234  01-01-93  Start of the text\r\n" +
       continuation_lines(static_cast<std::size_t>(state.range(0)));
-  repeating_source source("A.ZIP  1234  01-01-93  Start of the text\r\n" +
-                          following);
-  null_sink listing, console;
-  conversion run(source, listing, console);
-  for (auto _ : state) {
-    run.input_stream.read_line(run.raw_line, kRawLineLength);
-    run.split_entry();
-    benchmark::DoNotOptimize(run.current_entry.description.data());
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(following.size()));
+  convert_each_pass(state, capture);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_GatherContinuation)
@@ -144,24 +124,18 @@ BENCHMARK(BM_GatherContinuation)
     ->Arg(100000)
     ->Complexity(benchmark::oN);
 
-// Writes an entry whose description is state.range(0) characters long.
+// Writes an entry whose description is about state.range(0) characters
+// long, gathered from one continuation line of up to 199 characters after
+// another.
 void BM_WriteEntry(benchmark::State& state) {
-  std::string description;
-  while (description.size() < static_cast<std::size_t>(state.range(0))) {
-    description += "words of a long description ";
+  std::string capture = "UTILS12.EXE  202574  02-01-93  Start\r\n";
+  std::size_t description = 0;
+  while (description < static_cast<std::size_t>(state.range(0))) {
+    const std::string words(" words of a long description words of a long");
+    capture += std::string(31, ' ') + "|" + words + "\r\n";
+    description += words.size();
   }
-  description.resize(static_cast<std::size_t>(state.range(0)));
-  repeating_source source(" ");
-  null_sink listing, console;
-  conversion run(source, listing, console);
-  for (auto _ : state) {
-    run.current_entry.name = "UTILS12.EXE";
-    run.current_entry.size = " 202574";
-    run.current_entry.date = "02-01-93";
-    run.current_entry.description = description;
-    run.write_entry();
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  convert_each_pass(state, capture);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WriteEntry)

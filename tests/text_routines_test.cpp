@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "text/bytes.h"
 #include "text/string_routines.h"
@@ -165,6 +167,8 @@ TEST(TakeWord, SplitsAtSpaceOrNewline) {
       {"", "", ""},
       {"A B\nC D", "A", "B"},
       {"A\0B C"s, "A\0B"s, "C"},
+      // A newline that ends the word: the text goes on after it.
+      {"A\n  B C\nD", "A", "B C"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -223,6 +227,37 @@ TEST(CutAtMarker, EndsTextBeforeFirstMarker) {
     EXPECT_EQ(cut_at_marker(text, c.marker), c.result);
     EXPECT_EQ(text, c.out);
   }
+}
+
+TEST(FindMarker, FirstOfSeveralMarkersFromAPlace) {
+  using namespace std::string_view_literals;
+  constexpr std::string_view credit[] = {"Upload", "Upl:"};
+  constexpr std::string_view mixed[] = {"Upl:", "by:"};
+  struct {
+    std::string_view text;
+    std::span<const std::string_view> markers;
+    std::size_t from, at;
+  } cases[] = {
+      {"a Upl: b Upload", credit, 0, 2},
+      {"a Upl: b Upload", credit, 3, 9},
+      {"a Uploa", credit, 0, std::string_view::npos},
+      {"x by: Upl:", mixed, 0, 2},  // markers that start differently
+      {"x Upl: by:", mixed, 3, 7},
+      {"Upload", credit, 6, std::string_view::npos},
+      {"Upload", credit, 9, std::string_view::npos},  // FROM past the end
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
+    EXPECT_EQ(find_marker(c.text, c.markers, c.from), c.at);
+  }
+  EXPECT_EQ(find_marker("abc", ""sv, 1), 1u);
+}
+
+TEST(KeptLength, TrimsOrKeepsTextWithoutKeptCharacters) {
+  EXPECT_EQ(kept_end("ab } "), 2u);
+  EXPECT_EQ(kept_end(" }\xff"), 0u);
+  EXPECT_EQ(kept_length(" }\xff"), 3u);  // nothing kept: whole length
+  EXPECT_EQ(kept_length(""), 0u);
 }
 
 }  // namespace

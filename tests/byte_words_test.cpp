@@ -1,0 +1,113 @@
+// The word-at-a-time scans against byte-by-byte models, over every length
+// from 0 to 40 (so every alignment of a match within a word and every
+// length of the tail after the last whole word) and every byte value.
+#include "text/byte_words.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace listprep {
+namespace {
+
+std::size_t find_model(std::string_view text, char c) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != c) ++i;
+  return i;
+}
+
+std::size_t skip_model(std::string_view text, char c) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == c) ++i;
+  return i;
+}
+
+std::size_t find_last_model(std::string_view text, char c) {
+  for (std::size_t i = text.size(); i > 0; --i) {
+    if (text[i - 1] == c) return i - 1;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t find_any_model(std::string_view text, std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < text.size() && bytes.find(text[i]) == std::string_view::npos) ++i;
+  return i;
+}
+
+// Blanks are the bytes outside "!" to DEL; a run of them becomes one
+// space, and the end counts as one more blank.
+std::string squeeze_model(std::string_view text) {
+  std::string out;
+  for (const char c : std::string(text) + ' ') {
+    const bool blank = static_cast<unsigned char>(c) < 33 ||
+                       static_cast<unsigned char>(c) > 127;
+    if (!blank)
+      out += c;
+    else if (out.empty() || out.back() != ' ')
+      out += ' ';
+  }
+  return out;
+}
+
+void check_all(std::string_view text, char b) {
+  using namespace byte_words;
+  for (const char c : {b, ' ', '\0', static_cast<char>(0xff)}) {
+    EXPECT_EQ(find(text, c), find_model(text, c)) << int(c);
+    EXPECT_EQ(skip(text, c), skip_model(text, c)) << int(c);
+    EXPECT_EQ(find_last(text, c), find_last_model(text, c)) << int(c);
+  }
+  const std::string set = std::string(1, b) + "MDI";
+  EXPECT_EQ(find_any(text, set), find_any_model(text, set));
+  EXPECT_EQ(find_any(text, "U"), find_any_model(text, "U"));
+  std::string out(text.size() + 8, '?');
+  const squeezed result =
+      squeeze(out.data(), text, static_cast<unsigned char>(b));
+  EXPECT_EQ(std::string_view(out).substr(0, result.length),
+            squeeze_model(text));
+  EXPECT_EQ(result.watched, text.find(b) != std::string_view::npos);
+  EXPECT_FALSE(squeeze(out.data(), text).watched);
+}
+
+TEST(ByteWords, MatchModelsForEveryByteAtEveryPlace) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (const char filler : {'x', ' ', '\0', static_cast<char>(0x80)}) {
+      for (int code = 0; code < 256; ++code) {
+        const char b = static_cast<char>(code);
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1,
+                                     length > 8 ? length - 9 : 0}) {
+          std::string text(length, filler);
+          if (at < length) text[at] = b;
+          SCOPED_TRACE(testing::Message() << "length " << length << " byte "
+                                          << code << " at " << at);
+          check_all(text, b);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+TEST(ByteWords, MatchModelsOnMixedText) {
+  // Runs of blanks and repeats of the byte looked for, where a scan that
+  // is exact only for its first match would show.
+  std::mt19937 random(7);
+  const std::string alphabet =
+      std::string("  \t\x01\x7f\x80\xff") + "aUMD" + std::string(1, '\0');
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (int round = 0; round < 200; ++round) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += alphabet[pick(random)];
+      SCOPED_TRACE(testing::Message()
+                   << "length " << length << " round " << round);
+      check_all(text, alphabet[pick(random)]);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace listprep
