@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/capture_reader.h"
 #include "conversion/conversion.h"
+#include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "listing_properties.h"
 #include "reference/reference_conversion.h"

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "io/capture_reader.h"
 #include "conversion/conversion.h"
+#include "io/capture_reader.h"
 #include "scratch_files.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "io/capture_reader.h"
 #include "conversion/conversion.h"
+#include "io/capture_reader.h"
 #include "listing_properties.h"
 
 namespace listprep {

@@ -37,13 +37,13 @@ void conversion::write_entry() {
   if (entry_text_.size() < most) entry_text_.resize(most);
   char* const text = entry_text_.data();
   std::size_t size = 0;
-  if (entry.name.size() < kSizeColumn && entry.size.size() == kSizeWidth &&
-      entry.date.size() <= kDateLength) {
-    // The fields of almost every entry line: each lands at its column, as
-    // placing them one by one would put it there.
-    static_assert(kSizeColumn + kSizeWidth + 2 == kDateColumn &&
-                  kDateColumn + kDateLength + 2 == kDescriptionColumn);
-    std::memset(text, ' ', kDescriptionColumn);
+  // Almost every entry has a name that ends before the size column and a
+  // size as wide as its field: then the size and its two spaces end at
+  // the date column, and the fields go straight to their columns.
+  constexpr bool kSizeEndsAtDate = kSizeColumn + kSizeWidth + 2 == kDateColumn;
+  if (kSizeEndsAtDate && entry.name.size() < kSizeColumn &&
+      entry.size.size() == kSizeWidth) {
+    std::memset(text, ' ', kDateColumn);
     std::memcpy(text, entry.name.data(), entry.name.size());
     std::memcpy(text + kSizeColumn, entry.size.data(), kSizeWidth);
     std::memcpy(text + kDateColumn, entry.date.data(), entry.date.size());

@@ -85,10 +85,9 @@ bool starts_with(std::string_view text, std::string_view word) {
 
 // True when a status word starts at the front of TEXT.
 bool status_word_at(std::string_view text) {
-  for (const std::string_view word : kStatusWords) {
-    if (starts_with(text, word)) return true;
-  }
-  return false;
+  return std::ranges::any_of(kStatusWords, [text](std::string_view word) {
+    return starts_with(text, word);
+  });
 }
 
 }  // namespace

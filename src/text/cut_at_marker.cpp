@@ -18,9 +18,7 @@ std::size_t find_marker(std::string_view text,
     // Markers that start differently are looked for one by one.
     std::size_t at = std::string_view::npos;
     for (const std::string_view marker : markers) {
-      at = std::min(at, marker.empty() && from <= text.size()
-                            ? from
-                            : find_marker(text, std::span(&marker, 1), from));
+      at = std::min(at, text.find(marker, from));
     }
     return at;
   }
