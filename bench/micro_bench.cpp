@@ -12,6 +12,8 @@
 #include "capture_generator.h"
 #include "conversion/conversion.h"
 #include "recognition/listing_line.h"
+#include "support/scripted_sink.h"
+#include "support/scripted_source.h"
 
 namespace listprep {
 namespace {
@@ -19,30 +21,15 @@ namespace {
 using bench::capture_kind;
 using bench::generate_capture;
 
-// Hands out the same bytes over and over, so a benchmark never runs dry.
-class repeating_source final : public byte_source {
- public:
-  explicit repeating_source(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::ptrdiff_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - at_);
-    std::copy_n(bytes_.data() + at_, n, buffer);
-    at_ = (at_ + n) % bytes_.size();
-    return static_cast<std::ptrdiff_t>(n);
-  }
+using testing::scripted_sink;
+using testing::scripted_source;
 
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
-
-// Accepts and forgets everything.
-class null_sink final : public byte_sink {
- public:
-  bool write(std::string_view bytes) override {
-    benchmark::DoNotOptimize(bytes.data());
-    return true;
-  }
-};
+// Makes SINK accept and forget everything, each write still seen by the
+// optimizer.
+void forget_all(scripted_sink& sink) {
+  sink.forgetting().on_write(
+      [](std::string_view bytes) { benchmark::DoNotOptimize(bytes.data()); });
+}
 
 const std::string& realistic_capture() {
   static const std::string capture =
@@ -103,8 +90,11 @@ void BM_SplitEntry(benchmark::State& state) {
       if (++count == 4096) break;
     }
   }
-  repeating_source source(entries);
-  null_sink listing, console;
+  scripted_source source(entries);
+  source.repeating();
+  scripted_sink listing, console;
+  forget_all(listing);
+  forget_all(console);
   conversion run(source, listing, console);
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -123,9 +113,12 @@ BENCHMARK(BM_SplitEntry);
 void BM_GatherContinuation(benchmark::State& state) {
   const std::string following =
       continuation_lines(static_cast<std::size_t>(state.range(0)));
-  repeating_source source("A.ZIP  1234  01-01-93  Start of the text\r\n" +
-                          following);
-  null_sink listing, console;
+  scripted_source source("A.ZIP  1234  01-01-93  Start of the text\r\n" +
+                         following);
+  source.repeating();
+  scripted_sink listing, console;
+  forget_all(listing);
+  forget_all(console);
   conversion run(source, listing, console);
   for (auto _ : state) {
     run.input_stream.read_line(run.raw_line, kRawLineLength);
@@ -151,8 +144,11 @@ void BM_WriteEntry(benchmark::State& state) {
     description += "words of a long description ";
   }
   description.resize(static_cast<std::size_t>(state.range(0)));
-  repeating_source source(" ");
-  null_sink listing, console;
+  scripted_source source(" ");
+  source.repeating();
+  scripted_sink listing, console;
+  forget_all(listing);
+  forget_all(console);
   conversion run(source, listing, console);
   for (auto _ : state) {
     run.current_entry.name = "UTILS12.EXE";
@@ -178,7 +174,8 @@ void BM_ListingWriter(benchmark::State& state) {
   for (const std::string& line : lines) {
     bodies.push_back(std::string_view(line).substr(0, line.size() - 2));
   }
-  null_sink sink;
+  scripted_sink sink;
+  forget_all(sink);
   listing_writer writer(sink);
   std::size_t i = 0;
   std::size_t bytes = 0;
