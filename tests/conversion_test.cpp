@@ -183,12 +183,28 @@ TEST(Conversion, LineEndsCarriageReturnsAndCtrlZ) {
 }
 
 TEST(Conversion, ClassifiesOnFirst80CharactersButWritesAll) {
-  // Past column 80 the lowercase word does not matter to the test.
-  const std::string line = "A.ZIP  1  2  " + std::string(70, 'X') + " tail";
-  std::string console;
-  const std::string listing = listing_of(line + "\n", &console);
-  EXPECT_NE(listing.find("tail"), std::string::npos);
-  EXPECT_EQ(console, "A.ZIP\n");
+  const std::string word79(79, 'A');
+  struct {
+    std::string capture, console;
+  } cases[] = {
+      // Past column 80 the lowercase word does not matter to the test, and
+      // the whole line is written.
+      {"A.ZIP  1  2  " + std::string(70, 'X') + " lower text\n", "A.ZIP\n"},
+      // The first word seen is the first 80 characters; the lowercase
+      // letter after them belongs to the name all the same.
+      {word79 + "Aa more text\n", word79 + "Aa\n"},
+      // One character earlier the lowercase letter is inside the view.
+      {word79 + "a more text\n", ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.capture);
+    std::string console;
+    const std::string listing = listing_of(c.capture, &console);
+    EXPECT_EQ(console, c.console);
+    if (!c.console.empty()) {
+      EXPECT_NE(listing.find("text"), std::string::npos) << listing;
+    }
+  }
 }
 
 TEST(Conversion, LongLinesArriveInPiecesOf999) {
@@ -224,6 +240,10 @@ TEST(WriteEntry, Layout) {
        "ABCDEFGHIJKLMN     12  01-01-93  x\n"},
       {"ABCDEFGHIJKLMN  12345678  01-01-93  x\n",
        "ABCDEFGHIJKLMN 12345678 01-01-93 x\n"},
+      // A name of exactly 14 characters runs into a 7-character size
+      // unless the size moves over by one.
+      {"ABCDEFGHIJ.ZIP  1234567  01-01-93  text\n",
+       "ABCDEFGHIJ.ZIP 1234567 01-01-93  text\n"},
       {"VERYLONGNAME.ZIP  202574  02-01-93  Text\n",
        "VERYLONGNAME.ZIP  202574 02-01-93 Text\n"},
       {"A.ZIP  123456789  01-01-93  x\n",
@@ -268,21 +288,33 @@ TEST(WriteEntry, BarStyleZeroUsesSpaces) {
 }
 
 TEST(WriteEntry, SeparatorEndsTheEntryButKeepsWhatCameBefore) {
+  // The first line is full after these 77 characters.
   const std::string first = "A.ZIP  1  01-01-93  " + std::string(44, 'a');
-  // The first line is full; "one two" fits one continuation line, the
-  // separator starts the next one.
-  const std::string capture =
-      first + " one two " + std::string(37, 'c') + " ===== more\n";
-  EXPECT_EQ(listing_of(capture), "A.ZIP               1  01-01-93  " +
-                                     std::string(44, 'a') + "\n" + kBar +
-                                     "one two " + std::string(37, 'c') + "\n");
-  // A separator right after the first line leaves the first line alone.
-  EXPECT_EQ(listing_of(first + " === x\n"),
-            "A.ZIP               1  01-01-93  " + std::string(44, 'a') + "\n");
-  // A separator inside a continuation line's text is ordinary text.
-  EXPECT_EQ(listing_of("A.ZIP  1  2  " + std::string(60, 'a') + " b === c\n"),
-            "A.ZIP               1  2\n" + kBar + std::string(45, 'a') + "\n" +
-                kBar + std::string(15, 'a') + " b === c\n");
+  const std::string written =
+      "A.ZIP               1  01-01-93  " + std::string(44, 'a') + "\n";
+  const std::string c37(37, 'c');
+  struct {
+    std::string capture, listing;
+  } cases[] = {
+      // "one two" fits one continuation line, the separator starts the
+      // next one.
+      {first + " one two " + c37 + " ===== more\n",
+       written + kBar + "one two " + c37 + "\n"},
+      // A separator right after the first line leaves the first line
+      // alone.
+      {first + " === x\n", written},
+      // Two equals signs are text, also at the start of a line.
+      {first + " == B\n", written + kBar + "== B\n"},
+      {first + " ==\n", written + kBar + "==\n"},
+      // A separator inside a continuation line's text is ordinary text.
+      {"A.ZIP  1  2  " + std::string(60, 'a') + " b === c\n",
+       "A.ZIP               1  2\n" + kBar + std::string(45, 'a') + "\n" +
+           kBar + std::string(15, 'a') + " b === c\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.capture);
+    EXPECT_EQ(listing_of(c.capture), c.listing);
+  }
 }
 
 TEST(WriteEntry, LongWordsBreakHardAndLoseNothing) {
