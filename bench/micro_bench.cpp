@@ -12,6 +12,8 @@
 #include "capture_generator.h"
 #include "conversion/conversion.h"
 #include "recognition/listing_line.h"
+#include "support/scripted_sink.h"
+#include "support/scripted_source.h"
 
 namespace listprep {
 namespace {
@@ -19,14 +21,15 @@ namespace {
 using bench::capture_kind;
 using bench::generate_capture;
 
-// Accepts and forgets everything.
-class null_sink final : public byte_sink {
- public:
-  bool write(std::string_view bytes) override {
-    benchmark::DoNotOptimize(bytes.data());
-    return true;
-  }
-};
+using testing::scripted_sink;
+using testing::scripted_source;
+
+// Makes SINK accept and forget everything, each write still seen by the
+// optimizer.
+void forget_all(scripted_sink& sink) {
+  sink.forgetting().on_write(
+      [](std::string_view bytes) { benchmark::DoNotOptimize(bytes.data()); });
+}
 
 const std::string& realistic_capture() {
   static const std::string capture =
@@ -81,7 +84,9 @@ BENCHMARK(BM_IsListingLine);
 void convert_each_pass(benchmark::State& state, const std::string& capture) {
   for (auto _ : state) {
     memory_source source(capture);
-    null_sink listing, console;
+    scripted_sink listing, console;
+    forget_all(listing);
+    forget_all(console);
     conversion run(source, listing, console);
     run.run();
     benchmark::DoNotOptimize(run.entries());
@@ -152,7 +157,8 @@ void BM_ListingWriter(benchmark::State& state) {
   for (const std::string& line : lines) {
     bodies.push_back(std::string_view(line).substr(0, line.size() - 2));
   }
-  null_sink sink;
+  scripted_sink sink;
+  forget_all(sink);
   listing_writer writer(sink);
   std::size_t i = 0;
   std::size_t bytes = 0;

@@ -37,7 +37,6 @@ cmake --build build-bench -j2 --target listprep listprep_gen_capture \
   listprep_micro_bench >/dev/null
 listprep=$root/build-bench/listprep
 gen=$root/build-bench/bench/listprep_gen_capture
-micro=$root/build-bench/bench/listprep_micro_bench
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/listprep-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -151,10 +150,18 @@ rm -f big newlist.dat
 rss_diff=$((rss_big - rss_small))
 
 micro_out=""
+micro_library_debug=no
 if [ "${LISTPREP_BENCH_MICRO:-1}" != 0 ]; then
   echo "== Micro-benchmarks"
-  "$micro" --benchmark_min_time="$micro_time" >micro.txt 2>&1
+  # Run by its path from the top of the tree: Google Benchmark prints the
+  # path it was started by, and the report names no directory of this
+  # machine.
+  (cd "$root" && build-bench/bench/listprep_micro_bench \
+    --benchmark_min_time="$micro_time") >micro.txt 2>&1
   micro_out=$(cat micro.txt)
+  if grep -q 'Library was built as DEBUG' micro.txt; then
+    micro_library_debug=yes
+  fi
 fi
 
 cores=$(nproc)
@@ -232,6 +239,13 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
     echo
     echo "\`build-bench/bench/listprep_micro_bench --benchmark_min_time=$micro_time\`"
     echo "(Google Benchmark; BigO lines fit the time against the size argument)."
+    echo "The benchmarks and the library they time are built as Release."
+    if [ "$micro_library_debug" = yes ]; then
+      echo "The DEBUG warning below is about Google Benchmark's own shared"
+      echo "library: Debian's libbenchmark is compiled without NDEBUG, so its"
+      echo "internal checks are on. The timed loops are expanded from its header"
+      echo "into the Release build, so the figures are not debug timings."
+    fi
     echo
     echo '```'
     echo "$micro_out"

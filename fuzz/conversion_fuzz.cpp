@@ -12,8 +12,9 @@
 #include "conversion/conversion.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
-#include "listing_properties.h"
 #include "reference/reference_conversion.h"
+#include "support/listing_properties.h"
+#include "support/scripted_source.h"
 
 namespace {
 
@@ -25,29 +26,15 @@ using listprep::convert_result;
   std::abort();
 }
 
-// A capture in memory that hands out its bytes in small pieces of varying
-// size, so that every line end falls somewhere inside a read.
-class trickle_source final : public listprep::byte_source {
- public:
-  explicit trickle_source(std::string_view bytes) : bytes_(bytes) {}
-  std::ptrdiff_t read(char* buffer, std::size_t size) override {
-    step_ = step_ % 97 + 13;
-    const std::size_t n = std::min({size, bytes_.size(), step_});
-    bytes_.copy(buffer, n);
-    bytes_.remove_prefix(n);
-    return static_cast<std::ptrdiff_t>(n);
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t step_ = 0;
-};
-
 // Converts CAPTURE with the bytes arriving in small pieces.  With THREADS,
 // as the command converts a file: read ahead and written behind on
 // threads of their own.
 convert_result convert_in_pieces(std::string_view capture, bool threads) {
-  trickle_source source(capture);
+  // Pieces of varying size, so that every line end falls somewhere inside
+  // a read.
+  listprep::testing::scripted_source source{std::string(capture)};
+  source.in_pieces(
+      {13, 26, 39, 52, 65, 78, 91, 104, 20, 33, 46, 59, 72, 85, 98, 14});
   listprep::string_sink listing;
   listprep::string_sink console;
   std::optional<listprep::background_sink> behind;

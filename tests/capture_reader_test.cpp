@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scripted_source.h"
+
 namespace listprep {
 
 // Names the way of reading in the tests' names and messages.
@@ -27,58 +29,6 @@ using reading = capture_reader::reading;
 
 constexpr std::size_t kBlock = capture_reader::kBlockSize;
 constexpr std::size_t kPiece = capture_reader::kMaxPiece;
-
-// Hands out BYTES in reads whose sizes cycle through SIZES, then ends,
-// fails, or goes on for ever with lines of filler.  It counts the reads
-// made after it handed out a Ctrl-Z or gave its last answer (end or
-// failure): none should come.  The counters may be watched from another
-// thread while the reader's thread reads.
-class test_source final : public byte_source {
- public:
-  enum class then { end, fail, endless };
-
-  test_source(std::string bytes, std::vector<std::size_t> sizes,
-              then after = then::end)
-      : bytes_(std::move(bytes)), sizes_(std::move(sizes)), after_(after) {}
-
-  std::ptrdiff_t read(char* buffer, std::size_t size) override {
-    ++reads;
-    if (finished_) ++late_reads;
-    const std::size_t chunk = std::min(size, sizes_[next_++ % sizes_.size()]);
-    std::size_t n = 0;
-    if (after_ == then::endless) {
-      static constexpr std::string_view kFiller = "ENDLESS.ZIP  1  2  more\n";
-      for (; n < chunk; ++n) {
-        buffer[n] = kFiller[(at_ + n) % kFiller.size()];
-      }
-    } else {
-      n = std::min(chunk, bytes_.size() - at_);
-      if (n == 0) {
-        finished_ = true;
-        return after_ == then::fail ? -1 : 0;
-      }
-      bytes_.copy(buffer, n, at_);
-      if (std::find(buffer, buffer + n, '\x1a') != buffer + n) {
-        finished_ = true;
-      }
-    }
-    at_ += n;
-    handed_out += n;
-    return static_cast<std::ptrdiff_t>(n);
-  }
-
-  std::atomic<std::size_t> reads{0};
-  std::atomic<std::size_t> late_reads{0};
-  std::atomic<std::size_t> handed_out{0};
-
- private:
-  std::string bytes_;
-  std::vector<std::size_t> sizes_;
-  then after_;
-  std::size_t next_ = 0;
-  std::size_t at_ = 0;
-  bool finished_ = false;
-};
 
 // Read sizes: one read for everything, and every size from 1 to 7 in turn.
 const std::vector<std::size_t> kWhole = {std::size_t{1} << 20};
@@ -143,7 +93,8 @@ void expect_model(const std::string& capture, reading how,
       expected_pieces(capture, max_length);
   for (const auto& sizes : patterns) {
     SCOPED_TRACE(describe(sizes));
-    test_source source(capture, sizes);
+    testing::scripted_source source(capture);
+    source.in_pieces(sizes);
     const read_result got = read_all(source, how, max_length);
     EXPECT_EQ(got.pieces, expected);
     EXPECT_FALSE(got.failed);
@@ -167,9 +118,9 @@ class CaptureReader : public ::testing::TestWithParam<reading> {};
 
 INSTANTIATE_TEST_SUITE_P(Reading, CaptureReader,
                          ::testing::Values(reading::on_demand, reading::ahead),
-                         [](const ::testing::TestParamInfo<reading>& info) {
-                           return info.param == reading::ahead ? "Ahead"
-                                                               : "OnDemand";
+                         [](const ::testing::TestParamInfo<reading>& way) {
+                           return way.param == reading::ahead ? "Ahead"
+                                                              : "OnDemand";
                          });
 
 TEST_P(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
@@ -259,7 +210,8 @@ TEST_P(CaptureReader, ReadErrorEndsTheInputAfterTheBytesBeforeIt) {
     for (const auto& sizes : {kWhole, kOneToSeven}) {
       SCOPED_TRACE("good " + std::to_string(good) + " " + describe(sizes));
       const std::string capture = lines_of(good);
-      test_source source(capture, sizes, test_source::then::fail);
+      testing::scripted_source source(capture);
+      source.in_pieces(sizes).failing_after(capture.size());
       const read_result got = read_all(source, GetParam(), 999);
       EXPECT_EQ(got.pieces, expected_pieces(capture, 999));
       EXPECT_TRUE(got.failed);
@@ -288,7 +240,8 @@ TEST_P(CaptureReader, StopOrDestructionEndsReadingOfAnEndlessCapture) {
     for (const bool stop : {true, false}) {
       SCOPED_TRACE(std::string(wait_for_blocks ? "blocks unread" : "at once") +
                    (stop ? ", stop" : ", destruction"));
-      test_source source("", {4096}, test_source::then::endless);
+      testing::scripted_source source("ENDLESS.ZIP  1  2  more\n");
+      source.in_pieces({4096}).repeating();
       capture_reader reader(source, GetParam());
       std::string_view line;
       for (int i = 0; i < 3; ++i) ASSERT_TRUE(reader.read_line(line, 999));

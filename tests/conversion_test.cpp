@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/scripted_sink.h"
+#include "support/scripted_source.h"
+
 namespace listprep {
 namespace {
 
@@ -180,12 +183,28 @@ TEST(Conversion, LineEndsCarriageReturnsAndCtrlZ) {
 }
 
 TEST(Conversion, ClassifiesOnFirst80CharactersButWritesAll) {
-  // Past column 80 the lowercase word does not matter to the test.
-  const std::string line = "A.ZIP  1  2  " + std::string(70, 'X') + " tail";
-  std::string console;
-  const std::string listing = listing_of(line + "\n", &console);
-  EXPECT_NE(listing.find("tail"), std::string::npos);
-  EXPECT_EQ(console, "A.ZIP\n");
+  const std::string word79(79, 'A');
+  struct {
+    std::string capture, console;
+  } cases[] = {
+      // Past column 80 the lowercase word does not matter to the test, and
+      // the whole line is written.
+      {"A.ZIP  1  2  " + std::string(70, 'X') + " lower text\n", "A.ZIP\n"},
+      // The first word seen is the first 80 characters; the lowercase
+      // letter after them belongs to the name all the same.
+      {word79 + "Aa more text\n", word79 + "Aa\n"},
+      // One character earlier the lowercase letter is inside the view.
+      {word79 + "a more text\n", ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.capture);
+    std::string console;
+    const std::string listing = listing_of(c.capture, &console);
+    EXPECT_EQ(console, c.console);
+    if (!c.console.empty()) {
+      EXPECT_NE(listing.find("text"), std::string::npos) << listing;
+    }
+  }
 }
 
 TEST(Conversion, LongLinesArriveInPiecesOf999) {
@@ -221,6 +240,10 @@ TEST(WriteEntry, Layout) {
        "ABCDEFGHIJKLMN     12  01-01-93  x\n"},
       {"ABCDEFGHIJKLMN  12345678  01-01-93  x\n",
        "ABCDEFGHIJKLMN 12345678 01-01-93 x\n"},
+      // A name of exactly 14 characters runs into a 7-character size
+      // unless the size moves over by one.
+      {"ABCDEFGHIJ.ZIP  1234567  01-01-93  text\n",
+       "ABCDEFGHIJ.ZIP 1234567 01-01-93  text\n"},
       {"VERYLONGNAME.ZIP  202574  02-01-93  Text\n",
        "VERYLONGNAME.ZIP  202574 02-01-93 Text\n"},
       {"A.ZIP  123456789  01-01-93  x\n",
@@ -277,21 +300,33 @@ TEST(WriteEntry, BarStyleZeroUsesSpaces) {
 }
 
 TEST(WriteEntry, SeparatorEndsTheEntryButKeepsWhatCameBefore) {
+  // The first line is full after these 77 characters.
   const std::string first = "A.ZIP  1  01-01-93  " + std::string(44, 'a');
-  // The first line is full; "one two" fits one continuation line, the
-  // separator starts the next one.
-  const std::string capture =
-      first + " one two " + std::string(37, 'c') + " ===== more\n";
-  EXPECT_EQ(listing_of(capture), "A.ZIP               1  01-01-93  " +
-                                     std::string(44, 'a') + "\n" + kBar +
-                                     "one two " + std::string(37, 'c') + "\n");
-  // A separator right after the first line leaves the first line alone.
-  EXPECT_EQ(listing_of(first + " === x\n"),
-            "A.ZIP               1  01-01-93  " + std::string(44, 'a') + "\n");
-  // A separator inside a continuation line's text is ordinary text.
-  EXPECT_EQ(listing_of("A.ZIP  1  2  " + std::string(60, 'a') + " b === c\n"),
-            "A.ZIP               1  2\n" + kBar + std::string(45, 'a') + "\n" +
-                kBar + std::string(15, 'a') + " b === c\n");
+  const std::string written =
+      "A.ZIP               1  01-01-93  " + std::string(44, 'a') + "\n";
+  const std::string c37(37, 'c');
+  struct {
+    std::string capture, listing;
+  } cases[] = {
+      // "one two" fits one continuation line, the separator starts the
+      // next one.
+      {first + " one two " + c37 + " ===== more\n",
+       written + kBar + "one two " + c37 + "\n"},
+      // A separator right after the first line leaves the first line
+      // alone.
+      {first + " === x\n", written},
+      // Two equals signs are text, also at the start of a line.
+      {first + " == B\n", written + kBar + "== B\n"},
+      {first + " ==\n", written + kBar + "==\n"},
+      // A separator inside a continuation line's text is ordinary text.
+      {"A.ZIP  1  2  " + std::string(60, 'a') + " b === c\n",
+       "A.ZIP               1  2\n" + kBar + std::string(45, 'a') + "\n" +
+           kBar + std::string(15, 'a') + " b === c\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.capture);
+    EXPECT_EQ(listing_of(c.capture), c.listing);
+  }
 }
 
 TEST(WriteEntry, LongWordsBreakHardAndLoseNothing) {
@@ -352,51 +387,29 @@ TEST(WriteEntry, LongDescriptionsAreWrittenWhole) {
 }
 
 TEST(ListingWriter, StopsAtFirstFailedWrite) {
-  class failing_sink final : public byte_sink {
-   public:
-    bool write(std::string_view bytes) override {
-      written += bytes.size();
-      return written < 1000;
-    }
-    std::size_t written = 0;
-  };
+  const std::string line = "A.ZIP  1  2  some text\n";
+  const std::size_t written_line =
+      std::string("A.ZIP               1  2         some text\r\n").size();
   std::string capture;
-  for (int i = 0; i < 100000; ++i) capture += "A.ZIP  1  2  some text\n";
+  for (int i = 0; i < 100000; ++i) capture += line;
   memory_source source(capture);
-  failing_sink listing;
+  testing::scripted_sink listing;
+  listing.failing_at_byte(1000);
   string_sink console;
   conversion run(source, listing, console);
   run.run();
   EXPECT_TRUE(run.write_failed());
   EXPECT_FALSE(run.read_failed());
-  // The run stopped soon after the failure instead of reading everything.
-  EXPECT_LT(console.text.size(), capture.size() / 2);
+  // The first block of the listing could not be written, and the run
+  // stopped there: no more entries than fill one block, out of 100,000.
+  const std::size_t names = static_cast<std::size_t>(
+      std::count(console.text.begin(), console.text.end(), '\n'));
+  EXPECT_EQ(names, run.entries());
+  EXPECT_LE(run.entries(), listing_writer::kBlockSize / written_line + 1);
+  EXPECT_EQ(listing.writes_after_failure, 0u);
 }
 
 TEST(Conversion, NamesReachTheConsoleBeforeEachRead) {
-  // Hands out one line per read, as a capture arriving over a slow line
-  // would, and notes how many names the console had at each read.
-  class line_by_line final : public byte_source {
-   public:
-    line_by_line(std::string bytes, const std::string& console)
-        : bytes_(std::move(bytes)), console_(console) {}
-    std::ptrdiff_t read(char* buffer, std::size_t size) override {
-      names_at_read.push_back(static_cast<std::size_t>(
-          std::count(console_.begin(), console_.end(), '\n')));
-      const std::size_t end = bytes_.find('\n', at_);
-      const std::size_t n = std::min(
-          size, (end == std::string::npos ? bytes_.size() : end + 1) - at_);
-      bytes_.copy(buffer, n, at_);
-      at_ += n;
-      return static_cast<std::ptrdiff_t>(n);
-    }
-    std::vector<std::size_t> names_at_read;
-
-   private:
-    std::string bytes_;
-    const std::string& console_;
-    std::size_t at_ = 0;
-  };
   // Lines longer than the reader's largest piece, so that each of them
   // takes a read of its own.
   std::string capture;
@@ -404,15 +417,22 @@ TEST(Conversion, NamesReachTheConsoleBeforeEachRead) {
     capture += "FILE" + std::to_string(i) + ".ZIP  1  2  " +
                std::string(1100, 'x') + "\n";
   }
+  // One line per read, as a capture arriving over a slow line would give
+  // it; each read notes how many names the console had by then.
   string_sink listing, console;
-  line_by_line source(capture, console.text);
+  testing::scripted_source source(capture);
+  std::vector<std::size_t> names_at_read;
+  source.line_by_line().on_read([&] {
+    names_at_read.push_back(static_cast<std::size_t>(
+        std::count(console.text.begin(), console.text.end(), '\n')));
+  });
   conversion run(source, listing, console);
   run.run();
   // When line K is read, every entry but the last two has been echoed:
   // the last one may still be gathering continuation lines.
-  ASSERT_GE(source.names_at_read.size(), 20u);
+  ASSERT_GE(names_at_read.size(), 20u);
   for (std::size_t k = 2; k < 20; ++k) {
-    EXPECT_GE(source.names_at_read[k], k - 2) << k;
+    EXPECT_GE(names_at_read[k], k - 2) << k;
   }
   EXPECT_EQ(std::count(console.text.begin(), console.text.end(), '\n'), 20);
 }

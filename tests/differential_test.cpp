@@ -11,6 +11,7 @@
 
 #include "conversion/conversion.h"
 #include "reference/reference_conversion.h"
+#include "support/scripted_source.h"
 
 namespace listprep {
 namespace {
@@ -145,25 +146,6 @@ TEST(Differential, GeneratedCaptures) {
   }
 }
 
-// Hands out the capture in chunks of random size, down to a single byte,
-// so that lines, carriage returns and Ctrl-Z fall on every read boundary.
-class chunked_source final : public byte_source {
- public:
-  chunked_source(std::string_view bytes, unsigned seed)
-      : bytes_(bytes), random_(seed) {}
-  std::ptrdiff_t read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min(bytes_.size(), size);
-    if (random_() % 2 == 0) n = std::min<std::size_t>(n, 1 + random_() % 7);
-    std::copy_n(bytes_.data(), n, buffer);
-    bytes_.remove_prefix(n);
-    return static_cast<std::ptrdiff_t>(n);
-  }
-
- private:
-  std::string_view bytes_;
-  std::mt19937 random_;
-};
-
 TEST(Differential, ReadBoundariesAndLargeCaptures) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
@@ -172,14 +154,18 @@ TEST(Differential, ReadBoundariesAndLargeCaptures) {
     // without the Ctrl-Z that would end it after a few hundred lines.
     std::string capture = maker.capture(seed <= 3 ? 300 : 12000);
     if (seed > 3) std::erase(capture, '\x1a');
-    chunked_source source(capture, seed);
+    // Chunks of random size, down to a single byte, so that lines,
+    // carriage returns and Ctrl-Z fall on every read boundary.
+    testing::scripted_source source(capture);
+    source.in_random_pieces(seed);
     string_sink listing, console;
     conversion run(source, listing, console);
     run.run();
     const reference::result plain = reference::convert(capture);
     ASSERT_EQ(listing.text, plain.listing);
     ASSERT_EQ(console.text, plain.console);
-    chunked_source again(capture, seed);
+    testing::scripted_source again(capture);
+    again.in_random_pieces(seed);
     const convert_result threaded = convert_threaded(again);
     ASSERT_EQ(threaded.listing, plain.listing);
     ASSERT_EQ(threaded.console, plain.console);

@@ -7,56 +7,29 @@
 
 #include "conversion/conversion.h"
 #include "io/capture_reader.h"
-#include "listing_properties.h"
+#include "support/listing_properties.h"
+#include "support/scripted_sink.h"
+#include "support/scripted_source.h"
 
 namespace listprep {
 namespace {
-
-// Hands out a capture and counts the bytes handed out so far.
-class counting_source final : public byte_source {
- public:
-  explicit counting_source(std::string_view bytes) : bytes_(bytes) {}
-  std::ptrdiff_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - given);
-    bytes_.copy(buffer, n, given);
-    given += n;
-    return static_cast<std::ptrdiff_t>(n);
-  }
-  std::size_t given = 0;
-
- private:
-  std::string_view bytes_;
-};
-
-// Collects the console text and notes how much of the capture had been
-// read when the first name was echoed.
-class first_echo_sink final : public byte_sink {
- public:
-  explicit first_echo_sink(const counting_source& source) : source_(source) {}
-  bool write(std::string_view bytes) override {
-    if (text.empty()) read_before_first = source_.given;
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-  std::size_t read_before_first = 0;
-
- private:
-  const counting_source& source_;
-};
 
 // Converts CAPTURE and returns the result and how much of the capture had
 // been read when the first name was echoed.
 std::pair<convert_result, std::size_t> convert_counting(
     const std::string& capture) {
-  counting_source source(capture);
+  testing::scripted_source source(capture);
   string_sink listing;
-  first_echo_sink console(source);
+  testing::scripted_sink console;
+  std::size_t read_before_first = 0;
+  console.on_write([&](std::string_view) {
+    if (console.writes == 0) read_before_first = source.handed_out;
+  });
   conversion run(source, listing, console);
   run.run();
-  EXPECT_EQ(source.given, capture.size());
+  EXPECT_EQ(source.handed_out, capture.size());
   return {{std::move(listing.text), std::move(console.text)},
-          console.read_before_first};
+          read_before_first};
 }
 
 // The most the reader holds at once: one block and one piece.

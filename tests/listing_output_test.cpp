@@ -11,37 +11,25 @@
 #include <thread>
 #include <vector>
 
+#include "support/scripted_sink.h"
+
 namespace listprep {
 namespace {
 
 constexpr std::size_t kBlock = listing_writer::kBlockSize;
 
-// Keeps what it is given.  The write numbered FAIL_AT (from 1; 0 for none)
-// fails, and writes after it are counted.  A slow target pauses now and
-// then, so that the sink's slots fill up.  Only the sink's thread calls it;
-// look at it after finish().
-class recording_target final : public byte_sink {
- public:
-  explicit recording_target(std::size_t fail_at = 0, bool slow = false)
-      : fail_at_(fail_at), slow_(slow) {}
-  bool write(std::string_view bytes) override {
-    ++writes;
-    if (fail_at_ != 0 && writes > fail_at_) ++writes_after_failure;
-    if (slow_ && writes % 8 == 0) {
+using testing::scripted_sink;
+
+// A target that pauses for a moment at every eighth write, so that the
+// sink's slots fill up.  Only the sink's thread writes to it; look at it
+// after finish().
+void make_slow(scripted_sink& target) {
+  target.on_write([&target](std::string_view) {
+    if ((target.writes + 1) % 8 == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (writes == fail_at_) return false;
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-  std::size_t writes = 0;
-  std::size_t writes_after_failure = 0;
-
- private:
-  std::size_t fail_at_;
-  bool slow_;
-};
+  });
+}
 
 std::string random_bytes(std::mt19937& random, std::size_t n) {
   std::string bytes(n, '\0');
@@ -57,7 +45,8 @@ TEST(BackgroundSink, MixedWritesReachTheTargetInOrder) {
   for (const bool slow : {false, true}) {
     SCOPED_TRACE(slow ? "slow target" : "fast target");
     std::mt19937 random(slow ? 2 : 1);
-    recording_target target(0, slow);
+    scripted_sink target;
+    if (slow) make_slow(target);
     background_sink sink(target);
     std::string expected;
     std::vector<char> buffer(kBlock);
@@ -100,7 +89,8 @@ TEST(BackgroundSink, NothingReachesTheTargetAfterAFailedWrite) {
   constexpr std::size_t kSlots = background_sink::kSlots;
   for (const std::size_t fail_at : {1u, 2u, 4u, 5u, 11u}) {
     SCOPED_TRACE(fail_at);
-    recording_target target(fail_at);
+    scripted_sink target;
+    target.failing_at_write(fail_at);
     background_sink sink(target);
     std::string before_failure;
     bool refused = false;
@@ -110,9 +100,15 @@ TEST(BackgroundSink, NothingReachesTheTargetAfterAFailedWrite) {
       std::vector<char> buffer(bytes.begin(), bytes.end());
       const bool ok = call % 2 == 0 ? sink.write(bytes)
                                     : sink.write_block(buffer, bytes.size());
-      if (call <= fail_at) EXPECT_TRUE(ok) << call;
-      if (call >= fail_at + kSlots) EXPECT_FALSE(ok) << call;
-      if (refused) EXPECT_FALSE(ok) << call;
+      if (call <= fail_at) {
+        EXPECT_TRUE(ok) << call;
+      }
+      if (call >= fail_at + kSlots) {
+        EXPECT_FALSE(ok) << call;
+      }
+      if (refused) {
+        EXPECT_FALSE(ok) << call;
+      }
       refused = refused || !ok;
     }
     EXPECT_FALSE(sink.finish());
@@ -125,14 +121,14 @@ TEST(BackgroundSink, NothingReachesTheTargetAfterAFailedWrite) {
 
 TEST(BackgroundSink, FinishingTwiceOrOnlyByDestruction) {
   {
-    recording_target target;
+    scripted_sink target;
     background_sink sink(target);
     EXPECT_TRUE(sink.finish());
     EXPECT_TRUE(sink.finish());
     EXPECT_EQ(target.writes, 0u);
   }
   {
-    recording_target target;
+    scripted_sink target;
     background_sink sink(target);
     std::vector<char> block = {'b', 'c', 'x'};
     ASSERT_TRUE(sink.write("a"));
@@ -142,7 +138,7 @@ TEST(BackgroundSink, FinishingTwiceOrOnlyByDestruction) {
     EXPECT_EQ(target.text, "abc");
   }
   {
-    recording_target target;
+    scripted_sink target;
     {
       background_sink sink(target);
       ASSERT_TRUE(sink.write("queued, never finished"));
@@ -155,7 +151,7 @@ TEST(ListingWriter, SameListingThroughTheBackgroundSink) {
   // Lines of every length up to a few hundred, and lines longer than a
   // block, which the writer hands on as copies rather than blocks.
   string_sink direct;
-  recording_target behind_target;
+  scripted_sink behind_target;
   background_sink behind(behind_target);
   listing_writer to_direct(direct), to_behind(behind);
   for (std::size_t i = 0; i < 20000; ++i) {

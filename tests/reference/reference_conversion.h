@@ -1,5 +1,5 @@
-// A plain, line-at-a-time conversion built directly from the string
-// routines, kept as an oracle: the streaming conversion in the library must
+// A plain, line-at-a-time conversion with its own byte tests and string
+// editing, kept as an oracle: the streaming conversion in the library must
 // give exactly the same listing and console text for every capture.
 #pragma once
 
