@@ -28,7 +28,17 @@ const struct option kLongOptions[] = {
 };
 
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string result(1, '\'');
+  result.append(text);
+  result += '\'';
+  return result;
+}
+
+// "--" and NAME.
+std::string long_form(std::string_view name) {
+  std::string result("--");
+  result.append(name);
+  return result;
 }
 
 // The message for the option ARG (an argument starting with "--") that
@@ -51,10 +61,10 @@ std::string long_option_error(std::string_view arg) {
       ++matches;
     }
   }
-  const std::string shown = "--" + std::string(name);
+  const std::string shown = long_form(name);
   if (matches > 1) return "option " + quoted(shown) + " is ambiguous";
   if (match == nullptr) return "unrecognized option " + quoted(shown);
-  const std::string full = "--" + std::string(match->name);
+  const std::string full = long_form(match->name);
   if (match->has_arg == no_argument && equals != std::string_view::npos) {
     return "option " + quoted(full) + " doesn't allow an argument";
   }
