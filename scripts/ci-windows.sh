@@ -57,10 +57,10 @@ run() {
   shift
   status=0
   if [ -n "$pipe" ]; then
-    (cd "$dir" && cat "$input" | "$wine" "$exe" "$@" >"$scratch/out" \
+    (cd "$dir" && cat "$input" | timeout 120 "$wine" "$exe" "$@" >"$scratch/out" \
       2>"$scratch/err") || status=$?
   else
-    (cd "$dir" && "$wine" "$exe" "$@" <"$input" >"$scratch/out" \
+    (cd "$dir" && timeout 120 "$wine" "$exe" "$@" <"$input" >"$scratch/out" \
       2>"$scratch/err") || status=$?
   fi
 }
