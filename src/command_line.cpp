@@ -17,8 +17,8 @@ enum : int { kHelpOption = 256, kVersionOption };
 
 constexpr char kShortOptions[] = "ho:qs";
 
-// getopt_long wants a mutable-free table of plain structs.
-const struct option kLongOptions[] = {
+// The long options; the last entry, all zero, ends the table.
+constexpr struct option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},
     {"screen", no_argument, nullptr, 's'},
