@@ -3,9 +3,14 @@
 # in the build directory).
 include(GNUInstallDirs)
 
-# The version the package carries is the one --version prints.
-target_compile_definitions(listcore PRIVATE
-  LISTPREP_VERSION="${PROJECT_VERSION}")
+# The version the package carries must be the one --version prints.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/command_line.h
+     LISTPREP_SOURCE_VERSION REGEX "kVersion = ")
+if(NOT LISTPREP_SOURCE_VERSION MATCHES "\"${PROJECT_VERSION}\"")
+  message(FATAL_ERROR
+          "src/command_line.h gives ${LISTPREP_SOURCE_VERSION}, "
+          "not version ${PROJECT_VERSION}")
+endif()
 
 install(TARGETS listprep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

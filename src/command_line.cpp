@@ -5,10 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#ifndef LISTPREP_VERSION
-#error "LISTPREP_VERSION must name the project version (set by CMake)"
-#endif
-
 namespace listprep {
 namespace {
 
@@ -188,16 +184,12 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  return std::string(kProgramName) + " " LISTPREP_VERSION
-                                     "\n"
-                                     "Copyright (c) 2026 the listprep "
-                                     "authors.\n"
-                                     "License MIT: "
-                                     "<https://opensource.org/licenses/MIT>.\n"
-                                     "This is free software: you are free to "
-                                     "change and redistribute it.\n"
-                                     "There is NO WARRANTY, to the extent "
-                                     "permitted by law.\n";
+  return std::string(kProgramName) + " " + kVersion +
+         "\n"
+         "Copyright (c) 2026 the listprep authors.\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace listprep

@@ -8,6 +8,9 @@
 namespace listprep {
 
 inline constexpr const char* kProgramName = "listprep";
+// The version --version shows; CMake stops with an error when it is not
+// the project's version.
+inline constexpr const char* kVersion = "1.1.0";
 inline constexpr const char* kDefaultListing = "newlist.dat";
 // The name that stands for standard input as a capture and for standard
 // output as the listing.
