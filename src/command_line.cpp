@@ -37,28 +37,50 @@ std::string long_form(std::string_view name) {
   return result;
 }
 
-// The message for the option ARG (an argument starting with "--") that
-// getopt_long refused.  The reason is worked out here rather than taken
-// from getopt_long, whose reports differ between C libraries.
-std::string long_option_error(std::string_view arg) {
-  const std::size_t equals = arg.find('=');
-  const std::string_view name = arg.substr(2, equals - 2);
+// The long option that ARG (an argument starting with "--") names in full
+// or by a unique abbreviation, or nullptr; AMBIGUOUS tells whether it
+// abbreviates several.
+const struct option* find_long(std::string_view arg, bool& ambiguous) {
+  const std::string_view name = arg.substr(2, arg.find('=') - 2);
   const struct option* match = nullptr;
   int matches = 0;
   for (const struct option* o = kLongOptions; o->name != nullptr; ++o) {
     const std::string_view candidate = o->name;
     if (candidate == name) {
-      match = o;
-      matches = 1;
-      break;
+      ambiguous = false;
+      return o;
     }
     if (!name.empty() && candidate.starts_with(name)) {
       match = o;
       ++matches;
     }
   }
-  const std::string shown = long_form(name);
-  if (matches > 1) return "option " + quoted(shown) + " is ambiguous";
+  ambiguous = matches > 1;
+  return ambiguous ? nullptr : match;
+}
+
+// Whether getopt_long refused the long option ARG, the last argument it
+// took, rather than a short option.  A short option refused inside a
+// cluster such as "-xq" leaves the argument before it last taken, so a
+// long option counts only if it names the option refused (OPTOPT; 0 for
+// one that is unknown).
+bool long_option_refused(const char* arg, int optopt_value) {
+  if (std::strncmp(arg, "--", 2) != 0 || arg[2] == '\0') return false;
+  if (optopt_value == 0) return true;
+  bool ambiguous = false;
+  const struct option* match = find_long(arg, ambiguous);
+  return match != nullptr && match->val == optopt_value;
+}
+
+// The message for the long option ARG that getopt_long refused.  The
+// reason is worked out here rather than taken from getopt_long, whose
+// reports differ between C libraries.
+std::string long_option_error(std::string_view arg) {
+  bool ambiguous = false;
+  const struct option* match = find_long(arg, ambiguous);
+  const std::size_t equals = arg.find('=');
+  const std::string shown = long_form(arg.substr(2, equals - 2));
+  if (ambiguous) return "option " + quoted(shown) + " is ambiguous";
   if (match == nullptr) return "unrecognized option " + quoted(shown);
   const std::string full = long_form(match->name);
   if (match->has_arg == no_argument && equals != std::string_view::npos) {
@@ -115,7 +137,7 @@ parsed_command_line parse_command_line(int argc, char** argv) {
       default: {
         const char* const arg = argv[optind - 1];
         parsed.what = parsed_command_line::action::usage_error;
-        parsed.error = std::strncmp(arg, "--", 2) == 0 && arg[2] != '\0'
+        parsed.error = long_option_refused(arg, optopt)
                            ? long_option_error(arg)
                            : short_option_error(optopt);
         return parsed;
