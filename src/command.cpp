@@ -229,17 +229,27 @@ void discard_temp() {
 }
 
 // Writes the listing to a temporary file beside OPTIONS.output and renames
-// it over that only when every capture has been converted.
+// it over that only when every capture has been converted.  A device, pipe
+// or socket in the listing's place (such as /dev/null) is written to
+// directly instead: renaming over it would replace the device itself.
 int convert_to_file(const command_options& options,
                     std::vector<open_capture>& captures,
                     const command_system& sys) {
+  namespace fs = std::filesystem;
   const std::string& name = options.output;
   std::error_code ignored;
+  const fs::file_type kind = fs::status(name, ignored).type();
+  const bool direct =
+      kind == fs::file_type::block || kind == fs::file_type::character ||
+      kind == fs::file_type::fifo || kind == fs::file_type::socket;
   // A directory in the listing's place could never be replaced: say so
   // before anything is read.
   std::FILE* output = nullptr;
-  if (std::filesystem::is_directory(name, ignored)) {
+  if (kind == fs::file_type::directory) {
     errno = EISDIR;
+  } else if (direct) {
+    errno = 0;
+    output = std::fopen(name.c_str(), "wb");
   } else {
     install_signal_handlers();
     output = create_temp(name, sys);
@@ -254,7 +264,7 @@ int convert_to_file(const command_options& options,
   file_sink listing(output);
   // A listing that replaces another is written out at the rename on many
   // file systems: have that under way as the listing grows.
-  if (std::filesystem::is_regular_file(name, ignored)) {
+  if (kind == fs::file_type::regular) {
     listing.start_writeback_early();
   }
   background_sink listing_behind(listing);
@@ -273,15 +283,16 @@ int convert_to_file(const command_options& options,
   const int close_error = errno;
 
   if (!read) {
-    discard_temp();
+    if (!direct) discard_temp();
     return 1;
   }
   if (write_failed || close_failed) {
-    discard_temp();
+    if (!direct) discard_temp();
     report(sys.err, "cannot write " + name,
            write_failed ? write_error : close_error);
     return 1;
   }
+  if (direct) return 0;
   const std::error_code error = sys.rename(temp_name, name.c_str());
   if (error) {
     discard_temp();
