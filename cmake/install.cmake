@@ -1,8 +1,26 @@
-# Installation of the command and its manual page, and the Debian package
-# that CPack builds from them (cpack -G DEB in the build directory).
+# Installation of the command, its manual page, its bash completion and its
+# licence, and the Debian package that CPack builds from them (cpack -G DEB
+# in the build directory).
 include(GNUInstallDirs)
 
+# The version the package carries must be the one --version prints.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/command_line.h
+     LISTPREP_SOURCE_VERSION REGEX "kVersion = ")
+if(NOT LISTPREP_SOURCE_VERSION MATCHES "\"${PROJECT_VERSION}\"")
+  message(FATAL_ERROR
+          "src/command_line.h gives ${LISTPREP_SOURCE_VERSION}, "
+          "not version ${PROJECT_VERSION}")
+endif()
+
 install(TARGETS listprep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# bash-completion loads completions on demand from this directory.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/completion/listprep
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# Debian wants the licence as the package's copyright file.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/listprep
+        RENAME copyright)
 
 # The manual page is installed gzipped, as Debian expects, when gzip is
 # there; -n leaves name and time out so that the package is reproducible.

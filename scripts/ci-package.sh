@@ -2,7 +2,11 @@
 # Builds the Debian package with CPack, checks what it holds and declares,
 # unpacks it into a scratch root and runs the unpacked listprep on every
 # golden capture, comparing the listing and the console byte for byte.  The
-# manual page must render without a warning from groff or mandoc.
+# manual page must render without a warning from groff or mandoc, and the
+# version of the package, of --version and of the manual page must agree.
+# Installs what it needs and lacks from Debian's packages: cmake, make,
+# g++, dpkg-dev, file, gzip, groff-base and mandoc (a second formatter for
+# the manual page check).
 # Usage: scripts/ci-package.sh   (the package is left in build-pkg/)
 set -eu
 cd "$(dirname "$0")/.."
@@ -24,10 +28,13 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Contents: the command and the gzipped manual page, nothing else.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $6}' >"$scratch/contents"
+# Contents: the command, its bash completion, the licence as the copyright
+# file and the gzipped manual page, nothing else.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $6}' | sort >"$scratch/contents"
 printf '%s\n' "-rwxr-xr-x ./usr/bin/listprep" \
-  "-rw-r--r-- ./usr/share/man/man1/listprep.1.gz" |
+  "-rw-r--r-- ./usr/share/bash-completion/completions/listprep" \
+  "-rw-r--r-- ./usr/share/doc/listprep/copyright" \
+  "-rw-r--r-- ./usr/share/man/man1/listprep.1.gz" | sort |
   cmp -s - "$scratch/contents" ||
   fail "package contents: $(cat "$scratch/contents")"
 
@@ -43,22 +50,34 @@ done
 dpkg-deb -x "$deb" "$scratch/root"
 listprep="$scratch/root/usr/bin/listprep"
 
-cases=0
-for golden in tests/golden/*/; do
-  [ -f "$golden/capture" ] || continue
-  cases=$((cases + 1))
-  label=$(basename "$golden")
-  work="$scratch/$label"
-  mkdir "$work"
-  cp "$golden/capture" "$work/"
+# Runs the unpacked listprep with ARGS in DIR (see golden-captures.sh).
+run() {
+  dir=$1
+  shift
   status=0
-  (cd "$work" && "$listprep" capture >"$scratch/out") || status=$?
-  [ "$status" -eq 0 ] || fail "$label: exit status $status"
-  cmp -s "$work/newlist.dat" "$golden/newlist.dat" ||
-    fail "$label: newlist.dat differs"
-  cmp -s "$scratch/out" "$golden/console" || fail "$label: console differs"
-done
-[ "$cases" -gt 0 ] || fail "no golden capture found"
+  (cd "$dir" && timeout 30 "$listprep" "$@" </dev/null >"$scratch/out" \
+    2>"$scratch/err") || status=$?
+}
+console() {
+  cat "$1"
+}
+. scripts/golden-captures.sh
+check_golden_captures
+
+cmp -s "$scratch/root/usr/share/doc/listprep/copyright" LICENSE ||
+  fail "copyright file differs from LICENSE"
+# The completion loads in bash and completes the options.
+bash -c '. "$1" && COMP_WORDS=(listprep --ou) COMP_CWORD=1 &&
+  _listprep && [ "${COMPREPLY[*]}" = --output= ]' sh \
+  "$scratch/root/usr/share/bash-completion/completions/listprep" ||
+  fail "bash completion"
+
+# One version everywhere: the package, --version and the manual page.
+version=$(dpkg-deb -f "$deb" Version)
+"$listprep" --version | head -n 1 | grep -qx "listprep $version" ||
+  fail "--version: $("$listprep" --version | head -n 1), package $version"
+grep -q "^\.TH LISTPREP 1 .* \"listprep $version\"" man/listprep.1 ||
+  fail "manual page does not say listprep $version"
 
 # The manual page as packaged, through both formatters.
 gzip -dc "$scratch/root/usr/share/man/man1/listprep.1.gz" >"$scratch/listprep.1"
@@ -72,5 +91,6 @@ if [ "$failures" -ne 0 ]; then
   echo "Package: $failures check(s) failed"
   exit 1
 fi
-echo "Package: $(basename "$deb") holds the command and its manual page;" \
-  "$cases golden captures convert byte for byte with the unpacked listprep"
+echo "Package: $(basename "$deb") holds the command, its manual page," \
+  "completion and copyright; $golden_cases golden captures convert byte" \
+  "for byte with the unpacked listprep"

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "command_line.h"
 #include "conversion/conversion.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
@@ -22,11 +24,9 @@
 namespace listprep {
 namespace {
 
-constexpr const char* kOutputName = "newlist.dat";
-
-// The temporary output, removed again if a signal ends the run before it
+// The temporary listing, removed again if a signal ends the run before it
 // has been put in place.
-char temp_name[64];
+char temp_name[4096];
 volatile std::sig_atomic_t temp_exists = 0;
 
 extern "C" void on_terminate(int signal_number) {
@@ -35,18 +35,277 @@ extern "C" void on_terminate(int signal_number) {
   std::raise(signal_number);
 }
 
-void say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
+void install_signal_handlers() {
+  std::signal(SIGINT, on_terminate);
+  std::signal(SIGTERM, on_terminate);
+#ifdef SIGHUP
+  std::signal(SIGHUP, on_terminate);  // the terminal went away
+#endif
 }
 
-std::string reason(int error) {
-  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+// Switches STREAM to binary mode where the C runtime would otherwise turn
+// line ends around; elsewhere streams are binary already.
+void make_binary([[maybe_unused]] std::FILE* stream) {
+#ifdef _WIN32
+  _setmode(_fileno(stream), _O_BINARY);
+#endif
 }
 
-// Opens NAME for binary writing only if no file of that name exists yet;
-// returns nullptr with errno set (EEXIST when it exists) otherwise.
-std::FILE* open_new(const char* name) {
+// Drops the names when they are not to be echoed.
+class null_sink final : public byte_sink {
+ public:
+  bool write(std::string_view /*bytes*/) override { return true; }
+};
+
+void say(std::FILE* stream, const std::string& line) {
+  std::fputs(line.c_str(), stream);
+  std::fputc('\n', stream);
+}
+
+// Prints "listprep: WHAT: REASON" on ERR.
+void report(std::FILE* err, const std::string& what,
+            const std::string& reason) {
+  say(err, std::string(kProgramName) + ": " + what + ": " + reason);
+}
+
+void report(std::FILE* err, const std::string& what, int error) {
+  report(err, what, std::string(std::strerror(error)));
+}
+
+// A capture's name as messages show it.
+std::string shown(const std::string& name) {
+  return name == kStandardStream ? std::string("standard input") : name;
+}
+
+struct open_capture {
+  std::string name;
+  std::FILE* file = nullptr;
+  bool owned = false;  // opened here, so closed here
+  // Read ahead on a thread of its own: a regular file, whose reads never
+  // wait long, so that the reading can always be stopped.  A pipe is read
+  // as the conversion needs it; so is a file that claims to be empty, as
+  // files the system makes up on the fly do.
+  bool steady = false;
+};
+
+void close_captures(std::vector<open_capture>& captures) {
+  for (open_capture& capture : captures) {
+    if (capture.owned) std::fclose(capture.file);
+  }
+  captures.clear();
+}
+
+// Opens every capture named in OPTIONS into CAPTURES.  Returns false, after
+// reporting each one that cannot be opened, when any cannot.
+bool open_captures(const command_options& options, const command_system& sys,
+                   std::vector<open_capture>& captures) {
+  bool all = true;
+  for (const std::string& name : options.captures) {
+    open_capture capture{name};
+    std::error_code ignored;
+    if (name == kStandardStream) {
+      make_binary(sys.in);
+      capture.file = sys.in;
+    } else if (std::filesystem::is_directory(name, ignored)) {
+      errno = EISDIR;
+    } else {
+      errno = 0;
+      capture.file = std::fopen(name.c_str(), "rb");
+      capture.owned = true;
+      capture.steady = std::filesystem::is_regular_file(name, ignored) &&
+                       std::filesystem::file_size(name, ignored) > 0;
+    }
+    if (capture.file == nullptr) {
+      const int error = errno != 0 ? errno : ENOENT;
+      // The old message stays on standard output, where callers look for
+      // it, unless that carries the listing.
+      if (!options.listing_to_stdout()) say(sys.out, "File not found");
+      report(sys.err, "cannot open " + name, error);
+      all = false;
+      continue;
+    }
+    captures.push_back(capture);
+  }
+  if (!all) close_captures(captures);
+  return all;
+}
+
+// Converts CAPTURES in order into LISTING, echoing names to ECHO.  Each
+// capture runs through a conversion of its own, so that an entry never
+// gathers lines from the next capture.  Returns false, after reporting a
+// read error, when a capture could not be read; stops early, returning
+// true, when the listing could not be written.
+bool convert_all(std::vector<open_capture>& captures, byte_sink& listing,
+                 byte_sink& echo, std::FILE* err, bool& write_failed) {
+  write_failed = false;
+  for (open_capture& capture : captures) {
+    file_source source(capture.file);
+    conversion run(source, listing, echo, settings(),
+                   capture.steady ? capture_reader::reading::ahead
+                                  : capture_reader::reading::on_demand);
+    run.run();
+    if (run.write_failed()) {
+      write_failed = true;
+      return true;
+    }
+    if (run.read_failed()) {
+      report(err, "cannot read " + shown(capture.name), source.error());
+      return false;
+    }
+    if (run.entries() == 0) {
+      say(err, std::string(kProgramName) + ": no entries found in " +
+                   shown(capture.name));
+    }
+  }
+  return true;
+}
+
+// The names must have reached standard output too.
+int check_echo(const command_system& sys) {
+  errno = 0;
+  if (std::fflush(sys.out) != 0 || std::ferror(sys.out) != 0) {
+    report(sys.err, "cannot write standard output", errno != 0 ? errno : EIO);
+    return 1;
+  }
+  return 0;
+}
+
+// Writes the listing to standard output.
+int convert_to_stdout(std::vector<open_capture>& captures,
+                      const command_system& sys) {
+  std::fflush(sys.out);
+  make_binary(sys.out);
+  file_sink listing(sys.out);
+  background_sink listing_behind(listing);
+  null_sink no_echo;
+  bool write_failed = false;
+  const bool read =
+      convert_all(captures, listing_behind, no_echo, sys.err, write_failed);
+  write_failed = !listing_behind.finish() || write_failed;
+  int write_error = listing.error();
+  errno = 0;
+  if (std::fflush(sys.out) != 0 && !write_failed) {
+    write_failed = true;
+    write_error = errno;
+  }
+  close_captures(captures);
+  if (write_failed) {
+    report(sys.err, "cannot write standard output",
+           write_error != 0 ? write_error : EIO);
+    return 1;
+  }
+  return read ? 0 : 1;
+}
+
+// Creates a new temporary file beside OUTPUT, named OUTPUT.XXXXXX, readable
+// and writable as any newly created file; returns nullptr with errno set on
+// failure.
+std::FILE* create_temp(const std::string& output, const command_system& sys) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  if (output.size() + 8 > sizeof temp_name) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+  std::random_device seed;
+  std::minstd_rand pick(seed());
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = output + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
+    std::snprintf(temp_name, sizeof temp_name, "%s", name.c_str());
+    errno = 0;
+    if (std::FILE* file = sys.create_new(temp_name)) {
+      temp_exists = 1;
+      return file;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+void discard_temp() {
+  std::remove(temp_name);
+  temp_exists = 0;
+}
+
+// Writes the listing to a temporary file beside OPTIONS.output and renames
+// it over that only when every capture has been converted.  A device, pipe
+// or socket in the listing's place (such as /dev/null) is written to
+// directly instead: renaming over it would replace the device itself.
+int convert_to_file(const command_options& options,
+                    std::vector<open_capture>& captures,
+                    const command_system& sys) {
+  namespace fs = std::filesystem;
+  const std::string& name = options.output;
+  std::error_code ignored;
+  const fs::file_type kind = fs::status(name, ignored).type();
+  const bool direct =
+      kind == fs::file_type::block || kind == fs::file_type::character ||
+      kind == fs::file_type::fifo || kind == fs::file_type::socket;
+  // A directory in the listing's place could never be replaced: say so
+  // before anything is read.
+  std::FILE* output = nullptr;
+  if (kind == fs::file_type::directory) {
+    errno = EISDIR;
+  } else if (direct) {
+    errno = 0;
+    output = std::fopen(name.c_str(), "wb");
+  } else {
+    install_signal_handlers();
+    output = create_temp(name, sys);
+  }
+  if (output == nullptr) {
+    report(sys.err, "cannot create " + name, errno);
+    close_captures(captures);
+    return 1;
+  }
+  std::setvbuf(output, nullptr, _IONBF, 0);
+
+  file_sink listing(output);
+  // A listing that replaces another is written out at the rename on many
+  // file systems: have that under way as the listing grows.
+  if (kind == fs::file_type::regular) {
+    listing.start_writeback_early();
+  }
+  background_sink listing_behind(listing);
+  file_sink echo_out(sys.out);
+  null_sink no_echo;
+  byte_sink& echo = options.quiet ? static_cast<byte_sink&>(no_echo)
+                                  : static_cast<byte_sink&>(echo_out);
+  bool write_failed = false;
+  const bool read =
+      convert_all(captures, listing_behind, echo, sys.err, write_failed);
+  write_failed = !listing_behind.finish() || write_failed;
+  const int write_error = listing.error();
+  close_captures(captures);
+  errno = 0;
+  const bool close_failed = std::fclose(output) != 0;
+  const int close_error = errno;
+
+  if (!read) {
+    if (!direct) discard_temp();
+    return 1;
+  }
+  if (write_failed || close_failed) {
+    if (!direct) discard_temp();
+    report(sys.err, "cannot write " + name,
+           write_failed ? write_error : close_error);
+    return 1;
+  }
+  if (direct) return 0;
+  const std::error_code error = sys.rename(temp_name, name.c_str());
+  if (error) {
+    discard_temp();
+    report(sys.err, "cannot replace " + name, error.message());
+    return 1;
+  }
+  temp_exists = 0;
+  return 0;
+}
+
+}  // namespace
+
+std::FILE* create_new_file(const char* name) {
 #ifdef _WIN32
   // The Windows C runtime ignores fopen's "x" and would truncate an
   // existing file, so ask for exclusive creation below the stream.
@@ -61,120 +320,44 @@ std::FILE* open_new(const char* name) {
 #endif
 }
 
-// Creates a new temporary file beside the output, readable and writable as
-// any newly created file; returns nullptr with errno set on failure.
-std::FILE* create_temp() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device seed;
-  std::minstd_rand pick(seed());
-  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = std::string(kOutputName) + ".";
-    for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
-    std::snprintf(temp_name, sizeof temp_name, "%s", name.c_str());
-    errno = 0;
-    if (std::FILE* file = open_new(temp_name)) {
-      temp_exists = 1;
-      return file;
-    }
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
-}
-
-void discard_temp() {
-  std::remove(temp_name);
-  temp_exists = 0;
-}
-
-}  // namespace
-
-int run_command(int argc, char** argv) {
-  if (argc < 2) {
-    say("LISTPREP makes captured dir listings compatible with Vantorel");
-    say("Syntax: C:>LISTPREP FILENAME");
-    return 1;
-  }
-  const char* const capture_name = argv[1];
-  std::error_code ignored;
-  std::FILE* capture = std::fopen(capture_name, "rb");
-  if (capture == nullptr ||
-      std::filesystem::is_directory(capture_name, ignored)) {
-    if (capture != nullptr) std::fclose(capture);
-    say("File not found");
-    return 1;
-  }
-
-  std::signal(SIGINT, on_terminate);
-  std::signal(SIGTERM, on_terminate);
-#ifdef SIGHUP
-  std::signal(SIGHUP, on_terminate);  // the terminal went away
-#endif
-  // A directory in the listing's place could never be replaced: say so
-  // before anything is read.
-  std::FILE* output = nullptr;
-  if (std::filesystem::is_directory(kOutputName, ignored)) {
-    errno = EISDIR;
-  } else {
-    output = create_temp();
-  }
-  if (output == nullptr) {
-    say(std::string("Cannot create ") + kOutputName + reason(errno));
-    std::fclose(capture);
-    return 1;
-  }
-  std::setvbuf(output, nullptr, _IONBF, 0);
-
-  // A regular file is read ahead on a thread of its own: its reads never
-  // wait long, so the reading can always be stopped.  Anything else, such
-  // as a pipe, is read as the conversion needs it; so is a file that
-  // claims to be empty, as files the system makes up on the fly do.
-  const bool steady = std::filesystem::is_regular_file(capture_name, ignored) &&
-                      std::filesystem::file_size(capture_name, ignored) > 0;
-  file_source source(capture);
-  file_sink listing(output);
-  // A listing that replaces another is written out at the rename on many
-  // file systems: have that under way as the listing grows.
-  if (std::filesystem::is_regular_file(kOutputName, ignored)) {
-    listing.start_writeback_early();
-  }
-  background_sink listing_behind(listing);
-  file_sink echo(stdout);
-  conversion run(source, listing_behind, echo, settings(),
-                 steady ? capture_reader::reading::ahead
-                        : capture_reader::reading::on_demand);
-  run.run();
-  const bool behind_failed = !listing_behind.finish();
-  std::fflush(stdout);
-
-  const bool read_failed = run.read_failed();
-  const bool write_failed = run.write_failed() || behind_failed;
-  const int write_error = listing.error();
-  std::fclose(capture);
-  errno = 0;
-  const bool close_failed = std::fclose(output) != 0;
-  const int close_error = errno;
-
-  if (read_failed) {
-    discard_temp();
-    say(std::string("Cannot read ") + capture_name + reason(source.error()));
-    return 1;
-  }
-  if (write_failed || close_failed) {
-    discard_temp();
-    say(std::string("Cannot write ") + kOutputName +
-        reason(write_failed ? write_error : close_error));
-    return 1;
-  }
+std::error_code rename_over(const char* from, const char* to) {
   std::error_code error;
-  std::filesystem::rename(temp_name, kOutputName, error);
-  if (error) {
-    discard_temp();
-    say(std::string("Cannot replace ") + kOutputName + ": " + error.message());
+  std::filesystem::rename(from, to, error);
+  return error;
+}
+
+int run_command(int argc, char** argv, const command_system& system) {
+  const parsed_command_line parsed = parse_command_line(argc, argv);
+  using action = parsed_command_line::action;
+  switch (parsed.what) {
+    case action::bare_usage:
+      say(system.out,
+          "LISTPREP makes captured dir listings compatible with Vantorel");
+      say(system.out, "Syntax: C:>LISTPREP FILENAME");
+      std::fflush(system.out);
+      return 1;
+    case action::help:
+      std::fputs(help_text().c_str(), system.out);
+      return check_echo(system);
+    case action::version:
+      std::fputs(version_text().c_str(), system.out);
+      return check_echo(system);
+    case action::usage_error:
+      say(system.err, std::string(kProgramName) + ": " + parsed.error);
+      say(system.err, "Try 'listprep --help' for more information.");
+      return 1;
+    case action::convert:
+      break;
+  }
+  const command_options& options = parsed.options;
+  std::vector<open_capture> captures;
+  if (!open_captures(options, system, captures)) {
+    std::fflush(system.out);
     return 1;
   }
-  temp_exists = 0;
-  return 0;
+  if (options.listing_to_stdout()) return convert_to_stdout(captures, system);
+  const int status = convert_to_file(options, captures, system);
+  return check_echo(system) != 0 ? 1 : status;
 }
 
 }  // namespace listprep

@@ -1,11 +1,34 @@
-// The listprep command: argument check, files, and the exit status.
+// The listprep command: options, files, messages and the exit status.
 #pragma once
+
+#include <cstdio>
+#include <system_error>
 
 namespace listprep {
 
+// Creates NAME for binary writing only if no file of that name exists yet;
+// returns nullptr with errno set (EEXIST when it exists) otherwise.
+std::FILE* create_new_file(const char* name);
+
+// Renames FROM over TO, replacing TO if it exists; returns the error, if
+// any.
+std::error_code rename_over(const char* from, const char* to);
+
+// What the command reads, writes and calls on the system.  The defaults
+// are the real ones; a test may put in streams of its own, or file
+// operations that fail as an unprivileged user cannot make them fail.
+struct command_system {
+  std::FILE* in = stdin;    // the capture "-"
+  std::FILE* out = stdout;  // echoed names, "File not found", usage, -o -
+  std::FILE* err = stderr;  // every other message
+  std::FILE* (*create_new)(const char* name) = create_new_file;
+  std::error_code (*rename)(const char* from, const char* to) = rename_over;
+};
+
 // Runs the command with the given arguments and returns its exit status:
-// 0 after a completed conversion, 1 on a usage error or a failure.  All
-// console text goes to standard output.
-int run_command(int argc, char** argv);
+// 0 after a completed conversion (and after --help and --version), 1 on a
+// usage error or a failure.  ARGV's elements may be reordered.
+int run_command(int argc, char** argv,
+                const command_system& system = command_system());
 
 }  // namespace listprep

@@ -1,5 +1,7 @@
-// Failures of the real executable: whatever goes wrong, an existing listing
-// stays as it was and no temporary file is left beside it.
+// Failures of the command: whatever goes wrong, an existing listing stays
+// as it was and no temporary file is left beside it.  Most run the real
+// executable; those that an unprivileged user cannot provoke for real run
+// the command in this process with file operations that fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,17 +12,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "command.h"
 #include "conversion/conversion.h"
 #include "io/capture_reader.h"
-#include "scratch_files.h"
+#include "support/scratch_files.h"
+#include "support/scripted_source.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +35,10 @@ namespace {
 
 const std::string kOldListing = "OLD.ZIP             1  01-01-93  kept\r\n";
 
+using listprep::testing::kTimeout;
 using listprep::testing::read_file;
-using listprep::testing::run_result;
 using listprep::testing::scratch_dir;
+using listprep::testing::split_result;
 using listprep::testing::write_file;
 
 // A capture of COUNT entries, each with a description long enough to fill
@@ -72,13 +80,15 @@ class failure_dir {
 };
 
 // Runs the shell SCRIPT in DIR with $LISTPREP naming the executable and
-// $WORK the directory; returns its exit status and everything it printed.
-run_result run_script(const failure_dir& dir, const std::string& script) {
+// $WORK the directory; returns its exit status and what it printed on each
+// stream.
+split_result run_script(const failure_dir& dir, const std::string& script) {
   write_file(dir.script(), script);
-  return listprep::testing::run_shell(
+  return listprep::testing::run_shell_split(
       "cd '" + dir.path().string() + "' && LISTPREP='" LISTPREP_EXE "' WORK='" +
-          dir.path().string() + "' sh '" + dir.script().string() + "'",
-      dir.path().string() + ".out");
+          dir.path().string() + "' " + kTimeout + "sh '" +
+          dir.script().string() + "'",
+      dir.path());
 }
 
 // Whether this process may make private mounts (root, and a sandbox that
@@ -88,18 +98,118 @@ bool can_mount(const failure_dir& dir) {
              .status == 0;
 }
 
+// Waits up to 30 seconds for CHILD to end, then kills it; returns its
+// wait status.
+int wait_or_kill(pid_t child) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
+// Runs the command in this process on ARGS (the program name first), with
+// standard output and error caught in temporary files and the given file
+// operations.
+split_result run_in_process(std::vector<std::string> args,
+                            listprep::command_system system) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  system.out = out;
+  system.err = err;
+  split_result result{};
+  result.status =
+      listprep::run_command(static_cast<int>(args.size()), argv.data(), system);
+  for (auto [file, text] : {std::pair{out, &result.out}, {err, &result.err}}) {
+    std::fflush(file);
+    std::rewind(file);
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+      text->push_back(static_cast<char>(c));
+    }
+    std::fclose(file);
+  }
+  return result;
+}
+
+TEST(Failure, RenameThatFailsKeepsTheOldListing) {
+  failure_dir dir;
+  const std::string listing = (dir.path() / "newlist.dat").string();
+  listprep::command_system system;
+  system.rename = [](const char*, const char*) {
+    return std::make_error_code(std::errc::cross_device_link);
+  };
+  const split_result result = run_in_process(
+      {"listprep", "-o", listing, (dir.path() / "capture").string()}, system);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "FILE0.ZIP\nFILE1.ZIP\nFILE2.ZIP\n");
+  EXPECT_EQ(result.err,
+            "listprep: cannot replace " + listing + ": " +
+                std::make_error_code(std::errc::cross_device_link).message() +
+                "\n");
+  dir.expect_untouched();
+}
+
+TEST(Failure, UnwritableDirectoryIsReportedBeforeReading) {
+  failure_dir dir;
+  const std::string listing = (dir.path() / "newlist.dat").string();
+  listprep::command_system system;
+  system.create_new = [](const char*) -> std::FILE* {
+    errno = EACCES;
+    return nullptr;
+  };
+  const split_result result = run_in_process(
+      {"listprep", (dir.path() / "capture").string(), "-o", listing}, system);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");  // no name echoed: nothing was read
+  EXPECT_EQ(result.err,
+            "listprep: cannot create " + listing + ": Permission denied\n");
+  dir.expect_untouched();
+}
+
+TEST(Failure, FullStandardOutputIsAnError) {
+  failure_dir dir;
+  // The listing on standard output: the old listing is not touched.
+  split_result result =
+      run_script(dir, "exec \"$LISTPREP\" -o - capture > /dev/full");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.err,
+      "listprep: cannot write standard output: No space left on device\n");
+  dir.expect_untouched();
+  // Only the names lost: the listing is complete and put in place.
+  result = run_script(dir, "exec \"$LISTPREP\" capture > /dev/full");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.err,
+      "listprep: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(dir.names(), "capture newlist.dat ");
+  EXPECT_EQ(read_file(dir.path() / "newlist.dat"),
+            listprep::convert(capture_of(3)).listing);
+}
+
 TEST(Failure, OutputInReadOnlyDirectoryIsNotCreated) {
   failure_dir dir;
   if (!can_mount(dir)) GTEST_SKIP() << "no private mounts here";
   // A read-only mount stops root too; the command runs inside it.
-  const run_result result =
+  const split_result result =
       run_script(dir,
                  "unshare -m sh -c 'mount --bind \"$WORK\" \"$WORK\" &&"
                  " mount -o remount,bind,ro \"$WORK\" && cd \"$WORK\" &&"
                  " exec \"$LISTPREP\" capture'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console,
-            "Cannot create newlist.dat: Read-only file system\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "listprep: cannot create newlist.dat: Read-only file system\n");
   dir.expect_untouched();
 }
 
@@ -107,14 +217,14 @@ TEST(Failure, ListingThatCannotBeReplacedIsKept) {
   failure_dir dir;
   if (!can_mount(dir)) GTEST_SKIP() << "no private mounts here";
   // A mount point cannot be renamed over, not even by root.
-  const run_result result =
+  const split_result result =
       run_script(dir,
                  "unshare -m sh -c 'mount --bind newlist.dat newlist.dat &&"
                  " exec \"$LISTPREP\" capture'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console,
-            "FILE0.ZIP\nFILE1.ZIP\nFILE2.ZIP\n"
-            "Cannot replace newlist.dat: Device or resource busy\n");
+  EXPECT_EQ(result.out, "FILE0.ZIP\nFILE1.ZIP\nFILE2.ZIP\n");
+  EXPECT_EQ(result.err,
+            "listprep: cannot replace newlist.dat: Device or resource busy\n");
   dir.expect_untouched();
 }
 
@@ -123,13 +233,10 @@ TEST(Failure, WriteThatFailsPartwayKeepsTheOldListing) {
   write_file(dir.path() / "capture", capture_of(200));
   // A file size limit of 32 KiB makes writes fail with EFBIG, even for
   // root, once the new listing reaches it.
-  const run_result result =
+  const split_result result =
       run_script(dir, "trap '' XFSZ; ulimit -f 64; exec \"$LISTPREP\" capture");
   EXPECT_EQ(result.status, 1);
-  const std::string message = "Cannot write newlist.dat: File too large\n";
-  ASSERT_GE(result.console.size(), message.size());
-  EXPECT_EQ(result.console.substr(result.console.size() - message.size()),
-            message);
+  EXPECT_EQ(result.err, "listprep: cannot write newlist.dat: File too large\n");
   dir.expect_untouched();
 }
 
@@ -137,9 +244,10 @@ TEST(Failure, CaptureThatIsADirectoryIsNotFound) {
   failure_dir dir;
   fs::remove(dir.path() / "capture");
   fs::create_directory(dir.path() / "capture");
-  const run_result result = run_script(dir, "exec \"$LISTPREP\" capture");
+  const split_result result = run_script(dir, "exec \"$LISTPREP\" capture");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, "File not found\n");
+  EXPECT_EQ(result.out, "File not found\n");
+  EXPECT_EQ(result.err, "listprep: cannot open capture: Is a directory\n");
   dir.expect_untouched();
 }
 
@@ -151,32 +259,20 @@ TEST(Failure, UnreadableCaptureIsReported) {
   const bool fails = probe >= 0 && read(probe, &byte, 1) < 0 && errno == EIO;
   if (probe >= 0) close(probe);
   if (!fails) GTEST_SKIP() << "/proc/self/mem does not fail to read here";
-  const run_result result =
+  const split_result result =
       run_script(dir, "exec \"$LISTPREP\" /proc/self/mem");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, "Cannot read /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "listprep: cannot read /proc/self/mem: Input/output error\n");
   dir.expect_untouched();
 }
 
 TEST(Failure, ReadErrorPartwayEndsTheConversion) {
   // Hands out a good capture in small reads, then fails.
-  class failing_source final : public listprep::byte_source {
-   public:
-    explicit failing_source(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::ptrdiff_t read(char* buffer, std::size_t size) override {
-      if (offset_ >= bytes_.size()) return -1;
-      const std::size_t n =
-          std::min({size, bytes_.size() - offset_, std::size_t{100}});
-      bytes_.copy(buffer, n, offset_);
-      offset_ += n;
-      return static_cast<std::ptrdiff_t>(n);
-    }
-
-   private:
-    std::string bytes_;
-    std::size_t offset_ = 0;
-  };
-  failing_source source(capture_of(2) + "LAST.ZIP  1  2  cut off");
+  const std::string capture = capture_of(2) + "LAST.ZIP  1  2  cut off";
+  listprep::testing::scripted_source source(capture);
+  source.in_pieces({100}).failing_after(capture.size());
   listprep::string_sink listing, console;
   listprep::conversion run(source, listing, console);
   run.run();
@@ -226,8 +322,7 @@ TEST(Failure, SignalDuringRunLeavesNoTemporaryFile) {
     }
     EXPECT_NE(dir.names(), "capture newlist.dat ") << "no temporary file seen";
     kill(child, signal_number);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int status = wait_or_kill(child);
     close(writer);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
     dir.expect_untouched();

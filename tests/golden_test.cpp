@@ -1,7 +1,10 @@
 // The golden captures: each directory under tests/golden holds a capture,
-// the newlist.dat and console text expected from it, and in "status" the
-// expected exit status as a decimal number and a newline.  The real
-// executable converts each capture in a fresh directory.
+// the newlist.dat and console text expected from it, in "status" the
+// expected exit status as a decimal number and a newline, and optionally
+// in "options" the command-line options to convert it with and in
+// "errors" what is expected on standard error.  The real executable
+// converts each capture in a fresh directory, and once more from a pipe
+// with the listing on standard output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
-using testing::run_result;
 using testing::scratch_dir;
+using testing::split_result;
+
+// The file's text without its last newline; empty when there is none.
+std::string first_line(const fs::path& path) {
+  std::string text = read_file(path);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
 
 TEST(Golden, CapturesConvertWithTheirExitStatus) {
   int cases = 0;
@@ -27,16 +37,24 @@ TEST(Golden, CapturesConvertWithTheirExitStatus) {
     const std::string status = read_file(dir / "status");
     ASSERT_FALSE(status.empty()) << "no status file";
     ASSERT_EQ(status.back(), '\n');
+    const std::string options = first_line(dir / "options");
     scratch_dir work;
     fs::copy_file(dir / "capture", work.path() / "capture");
-    const run_result result = testing::run_shell(
-        "cd '" + work.path().string() + "' && '" LISTPREP_EXE "' capture",
-        work.path().string() + ".out");
+    const std::string in_work = "cd " + testing::shell_quoted(work.path()) +
+                                " && " LISTPREP_EXE " " + options;
+    const split_result result =
+        testing::run_shell_split(in_work + " capture", work.path() / "run");
     EXPECT_EQ(result.status, std::stoi(status));
-    EXPECT_EQ(result.console, read_file(dir / "console"));
+    EXPECT_EQ(result.out, read_file(dir / "console"));
+    EXPECT_EQ(result.err, read_file(dir / "errors"));
     EXPECT_EQ(read_file(work.path() / "newlist.dat"),
               read_file(dir / "newlist.dat"));
     EXPECT_EQ(work.names(), "capture newlist.dat ");
+    // The same capture through a pipe, the listing on standard output.
+    const split_result piped = testing::run_shell_split(
+        in_work + " -o - - < capture", work.path() / "run");
+    EXPECT_EQ(piped.status, std::stoi(status));
+    EXPECT_EQ(piped.out, read_file(dir / "newlist.dat"));
   }
   EXPECT_GT(cases, 0);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -70,6 +71,31 @@ struct run_result {
   std::string console;
 };
 
+// Put in front of every program a test starts, so that a run that hangs
+// fails instead of holding up the suite.
+inline constexpr const char* kTimeout = "timeout 30 ";
+
+struct split_result {
+  int status;       // exit status, or -1 when the command did not exit normally
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Every regular file under DIR, by its path relative to DIR, with its
+// bytes; a directory appears with a "/" after its name and no bytes.
+inline std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).generic_string();
+    if (e.is_directory()) {
+      files[name + "/"] = "";
+    } else {
+      files[name] = read_file(e.path());
+    }
+  }
+  return files;
+}
+
 // The number of seconds a shell run may take before it and every program
 // it started are stopped; the run then ends with status 124.
 inline constexpr int kShellTimeout = 30;
@@ -101,6 +127,25 @@ inline run_result run_shell(const std::string& command,
                     read_file(console_file)};
   std::error_code ignored;
   fs::remove(console_file, ignored);
+  return result;
+}
+
+// Runs the shell COMMAND with its standard output and error collected
+// apart in files beside STEM, which are removed again; under `timeout`
+// as run_shell.
+inline split_result run_shell_split(const std::string& command,
+                                    const fs::path& stem) {
+  const std::string out = stem.string() + ".out";
+  const std::string err = stem.string() + ".err";
+  const std::string timed = "timeout -k 5 " + std::to_string(kShellTimeout) +
+                            " sh -c " + shell_quoted(command);
+  const int raw = std::system(
+      (timed + " > " + shell_quoted(out) + " 2> " + shell_quoted(err)).c_str());
+  split_result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out),
+                      read_file(err)};
+  std::error_code ignored;
+  fs::remove(out, ignored);
+  fs::remove(err, ignored);
   return result;
 }
 

@@ -1,0 +1,54 @@
+# Shared by scripts/ci-package.sh and scripts/ci-windows.sh, which source
+# it: converts every golden capture in tests/golden/*/ with a listprep
+# built or packaged elsewhere and compares the listing and the console byte
+# for byte (with the options, exit status and messages the golden
+# directory gives in "options", "status" and "errors"), then runs again over the listing just written, which must be
+# replaced.
+#
+# The sourcing script defines:
+#   run DIR ARG...   runs its listprep with ARGs in DIR, standard output into
+#                    $scratch/out, standard error into $scratch/err, exit
+#                    status into $status;
+#   console FILE     prints the console text expected for the golden console
+#                    FILE (as it is, or with the line ends a platform adds);
+#   fail MESSAGE...  counts and shows a failed check;
+# and sets $scratch to a scratch directory.  check_golden_captures sets
+# $golden_cases to the number of captures checked.
+
+check_golden_captures() {
+  golden_cases=0
+  for golden in tests/golden/*/; do
+    [ -f "$golden/capture" ] || continue
+    golden_cases=$((golden_cases + 1))
+    label=golden/$(basename "$golden")
+    work="$scratch/golden-$(basename "$golden")"
+    mkdir "$work"
+    cp "$golden/capture" "$work/"
+    expected=$(cat "$golden/status")
+    options=""
+    [ ! -f "$golden/options" ] || options=$(cat "$golden/options")
+    # shellcheck disable=SC2086  # options are words
+    run "$work" $options capture
+    [ "$status" -eq "$expected" ] || fail "$label: exit status $status"
+    cmp -s "$work/newlist.dat" "$golden/newlist.dat" ||
+      fail "$label: newlist.dat differs"
+    console "$golden/console" | cmp -s - "$scratch/out" ||
+      fail "$label: console differs"
+    if [ -f "$golden/errors" ]; then
+      cmp -s "$golden/errors" "$scratch/err" ||
+        fail "$label: messages: $(cat "$scratch/err")"
+    else
+      [ ! -s "$scratch/err" ] || fail "$label: messages: $(cat "$scratch/err")"
+    fi
+    # Again over the listing just written: it is replaced, not kept.
+    printf 'old listing\r\n' >"$work/newlist.dat"
+    # shellcheck disable=SC2086
+    run "$work" $options capture
+    [ "$status" -eq "$expected" ] || fail "$label: second run, exit status $status"
+    cmp -s "$work/newlist.dat" "$golden/newlist.dat" ||
+      fail "$label: second run did not replace newlist.dat"
+    [ "$(ls "$work" | tr '\n' ' ')" = "capture newlist.dat " ] ||
+      fail "$label: files left behind: $(ls "$work" | tr '\n' ' ')"
+  done
+  [ "$golden_cases" -gt 0 ] || fail "no golden capture found"
+}

@@ -1,0 +1,53 @@
+// The command line of listprep: options and captures, parsed the GNU way
+// (permuted options, "--" ends them, "-" names standard input).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace listprep {
+
+inline constexpr const char* kProgramName = "listprep";
+// The version --version shows; CMake stops with an error when it is not
+// the project's version.
+inline constexpr const char* kVersion = "1.1.0";
+inline constexpr const char* kDefaultListing = "newlist.dat";
+// The name that stands for standard input as a capture and for standard
+// output as the listing.
+inline constexpr const char* kStandardStream = "-";
+
+// What the command was asked to do.
+struct command_options {
+  std::string output = kDefaultListing;  // "-": standard output
+  bool quiet = false;                    // do not echo the names
+  // Read the captures as the terminal showed them (replaying colour codes,
+  // cursor moves, backspaces, tabs and overprinting).  Parsed and kept
+  // here; the conversion does not act on it yet.
+  bool screen = false;
+  std::vector<std::string> captures;  // in the order given
+
+  bool listing_to_stdout() const { return output == kStandardStream; }
+};
+
+struct parsed_command_line {
+  enum class action {
+    convert,      // convert the captures in options
+    bare_usage,   // no argument at all: the two usage lines
+    help,         // --help
+    version,      // --version
+    usage_error,  // error holds the message, without the program name
+  };
+  action what = action::convert;
+  command_options options;
+  std::string error;
+};
+
+// Parses ARGV.  ARGV's elements may be reordered, as getopt_long permutes
+// them; nothing is printed.
+parsed_command_line parse_command_line(int argc, char** argv);
+
+// The text of --help and of --version, each ending in a newline.
+std::string help_text();
+std::string version_text();
+
+}  // namespace listprep
