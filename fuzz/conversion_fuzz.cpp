@@ -29,7 +29,9 @@ using listprep::convert_result;
 // Converts CAPTURE with the bytes arriving in small pieces.  With THREADS,
 // as the command converts a file: read ahead and written behind on
 // threads of their own.
-convert_result convert_in_pieces(std::string_view capture, bool threads) {
+convert_result convert_in_pieces(std::string_view capture,
+                                 const listprep::settings& config,
+                                 bool threads) {
   // Pieces of varying size, so that every line end falls somewhere inside
   // a read.
   listprep::testing::scripted_source source{std::string(capture)};
@@ -41,7 +43,7 @@ convert_result convert_in_pieces(std::string_view capture, bool threads) {
   if (threads) behind.emplace(listing);
   listprep::byte_sink& out =
       behind ? static_cast<listprep::byte_sink&>(*behind) : listing;
-  listprep::conversion run(source, out, console, listprep::settings(),
+  listprep::conversion run(source, out, console, config,
                            threads
                                ? listprep::capture_reader::reading::ahead
                                : listprep::capture_reader::reading::on_demand);
@@ -53,30 +55,40 @@ convert_result convert_in_pieces(std::string_view capture, bool threads) {
   return {std::move(listing.text), std::move(console.text)};
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  const std::string_view capture(reinterpret_cast<const char*>(data), size);
-  const convert_result first = listprep::convert(capture);
+// Checks the conversion of CAPTURE with CONFIG; THREADS as above.
+void check(std::string_view capture, const listprep::settings& config,
+           bool threads) {
+  const convert_result first = listprep::convert(capture, config);
   const std::string fault = listprep::listing_fault(first);
   if (!fault.empty()) fail(fault);
-  const convert_result second = listprep::convert(capture);
+  const convert_result second = listprep::convert(capture, config);
   if (second.listing != first.listing || second.console != first.console) {
     fail("the same capture gave a different result");
   }
   // The plain reference conversion must agree byte for byte.
   const listprep::reference::result plain =
-      listprep::reference::convert(capture);
+      listprep::reference::convert(capture, config.screen);
   if (plain.listing != first.listing || plain.console != first.console) {
     fail("the reference conversion gave a different result");
   }
-  // How the bytes arrive, and on which thread, must not matter.  Threads
-  // cost far more than a small capture's conversion, so half of the inputs
-  // take that way.
-  const convert_result pieces = convert_in_pieces(capture, size % 2 == 1);
+  // How the bytes arrive, and on which thread, must not matter.
+  const convert_result pieces = convert_in_pieces(capture, config, threads);
   if (pieces.listing != first.listing || pieces.console != first.console) {
     fail("reading in small pieces gave a different result");
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view capture(reinterpret_cast<const char*>(data), size);
+  // As the capture was sent, and as the screen showed it.  Threads cost
+  // far more than a small capture's conversion, so a quarter of the
+  // conversions take that way.
+  listprep::settings config;
+  check(capture, config, size % 4 == 1);
+  config.screen = true;
+  check(capture, config, size % 4 == 3);
   return 0;
 }

@@ -35,7 +35,7 @@ check_golden_captures() {
     console "$golden/console" | cmp -s - "$scratch/out" ||
       fail "$label: console differs"
     if [ -f "$golden/errors" ]; then
-      cmp -s "$golden/errors" "$scratch/err" ||
+      console "$golden/errors" | cmp -s - "$scratch/err" ||
         fail "$label: messages: $(cat "$scratch/err")"
     else
       [ ! -s "$scratch/err" ] || fail "$label: messages: $(cat "$scratch/err")"

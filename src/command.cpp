@@ -135,12 +135,13 @@ bool open_captures(const command_options& options, const command_system& sys,
 // gathers lines from the next capture.  Returns false, after reporting a
 // read error, when a capture could not be read; stops early, returning
 // true, when the listing could not be written.
-bool convert_all(std::vector<open_capture>& captures, byte_sink& listing,
-                 byte_sink& echo, std::FILE* err, bool& write_failed) {
+bool convert_all(std::vector<open_capture>& captures, const settings& config,
+                 byte_sink& listing, byte_sink& echo, std::FILE* err,
+                 bool& write_failed) {
   write_failed = false;
   for (open_capture& capture : captures) {
     file_source source(capture.file);
-    conversion run(source, listing, echo, settings(),
+    conversion run(source, listing, echo, config,
                    capture.steady ? capture_reader::reading::ahead
                                   : capture_reader::reading::on_demand);
     run.run();
@@ -156,6 +157,12 @@ bool convert_all(std::vector<open_capture>& captures, byte_sink& listing,
       say(err, std::string(kProgramName) + ": no entries found in " +
                    shown(capture.name));
     }
+    if (run.saw_screen_codes()) {
+      say(err, std::string(kProgramName) + ": " + shown(capture.name) +
+                   " holds terminal codes (escape sequences, backspaces or "
+                   "overprinted lines); --screen reads it as the screen "
+                   "showed it");
+    }
   }
   return true;
 }
@@ -170,17 +177,26 @@ int check_echo(const command_system& sys) {
   return 0;
 }
 
+// The settings of the conversion that OPTIONS ask for.
+settings conversion_settings(const command_options& options) {
+  settings config;
+  config.screen = options.screen;
+  return config;
+}
+
 // Writes the listing to standard output.
-int convert_to_stdout(std::vector<open_capture>& captures,
+int convert_to_stdout(const command_options& options,
+                      std::vector<open_capture>& captures,
                       const command_system& sys) {
+  const settings config = conversion_settings(options);
   std::fflush(sys.out);
   make_binary(sys.out);
   file_sink listing(sys.out);
   background_sink listing_behind(listing);
   null_sink no_echo;
   bool write_failed = false;
-  const bool read =
-      convert_all(captures, listing_behind, no_echo, sys.err, write_failed);
+  const bool read = convert_all(captures, config, listing_behind, no_echo,
+                                sys.err, write_failed);
   write_failed = !listing_behind.finish() || write_failed;
   int write_error = listing.error();
   errno = 0;
@@ -236,6 +252,7 @@ int convert_to_file(const command_options& options,
                     std::vector<open_capture>& captures,
                     const command_system& sys) {
   namespace fs = std::filesystem;
+  const settings config = conversion_settings(options);
   const std::string& name = options.output;
   std::error_code ignored;
   const fs::file_type kind = fs::status(name, ignored).type();
@@ -273,8 +290,8 @@ int convert_to_file(const command_options& options,
   byte_sink& echo = options.quiet ? static_cast<byte_sink&>(no_echo)
                                   : static_cast<byte_sink&>(echo_out);
   bool write_failed = false;
-  const bool read =
-      convert_all(captures, listing_behind, echo, sys.err, write_failed);
+  const bool read = convert_all(captures, config, listing_behind, echo, sys.err,
+                                write_failed);
   write_failed = !listing_behind.finish() || write_failed;
   const int write_error = listing.error();
   close_captures(captures);
@@ -355,7 +372,9 @@ int run_command(int argc, char** argv, const command_system& system) {
     std::fflush(system.out);
     return 1;
   }
-  if (options.listing_to_stdout()) return convert_to_stdout(captures, system);
+  if (options.listing_to_stdout()) {
+    return convert_to_stdout(options, captures, system);
+  }
   const int status = convert_to_file(options, captures, system);
   return check_echo(system) != 0 ? 1 : status;
 }

@@ -21,8 +21,7 @@ struct command_options {
   std::string output = kDefaultListing;  // "-": standard output
   bool quiet = false;                    // do not echo the names
   // Read the captures as the terminal showed them (replaying colour codes,
-  // cursor moves, backspaces, tabs and overprinting).  Parsed and kept
-  // here; the conversion does not act on it yet.
+  // cursor moves, backspaces, tabs and overprinting).
   bool screen = false;
   std::vector<std::string> captures;  // in the order given
 

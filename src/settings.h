@@ -15,6 +15,11 @@ inline constexpr std::size_t kRawLineLength = 999;
 inline constexpr std::size_t kClassificationView = 80;
 // Longest piece of a continuation line read at once.
 inline constexpr std::size_t kContinuationPiece = 199;
+// A capture whose first kLineEndProbe bytes hold a CR and no LF ends its
+// lines with CR alone.
+inline constexpr std::size_t kLineEndProbe = 64 * 1024;
+// Cells in a row of the screen that --screen replays a line onto.
+inline constexpr std::size_t kScreenWidth = 4096;
 
 // Recognising entry lines.
 // The head (the first characters, matched against prompts and searched
@@ -51,6 +56,7 @@ struct settings {
   std::size_t bar_column = 32;  // 1-based column of a continuation line's bar
   std::size_t wrap_width = 78;  // longest output line
   int bar_style = 1;            // 0: no bar, three spaces instead of " | "
+  bool screen = false;          // read the capture as the screen showed it
 };
 
 }  // namespace listprep

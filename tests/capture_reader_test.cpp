@@ -37,10 +37,21 @@ const std::vector<std::size_t> kOneToSeven = {1, 2, 3, 4, 5, 6, 7};
 // Each piece, and before it what peek said, from the model.
 std::vector<std::string> expected_pieces(const std::string& capture,
                                          std::size_t max_length) {
+  const std::string text = capture.substr(0, capture.find('\x1a'));
+  // A capture whose first 64 KiB hold a CR and no LF ends its lines with
+  // CR, or with CR LF; any other capture drops every CR.
+  const std::string probe = text.substr(0, 64 * 1024);
+  const bool cr_ends_lines = probe.find('\r') != std::string::npos &&
+                             probe.find('\n') == std::string::npos;
   std::string clean;
-  for (char c : capture) {
-    if (c == '\x1a') break;
-    if (c != '\r') clean += c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      if (!(cr_ends_lines && text[i] == '\n' && i > 0 && text[i - 1] == '\r')) {
+        clean += text[i];
+      }
+    } else if (cr_ends_lines) {
+      clean += '\n';
+    }
   }
   std::vector<std::string> pieces;
   for (std::size_t at = 0; at < clean.size();) {
@@ -135,6 +146,10 @@ TEST_P(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
       "A\r\n\x1a"
       "B\r\n",  // Ctrl-Z ends the capture
       "A\r\x1a\nB",
+      // No LF in the first 64 KiB: CR, or CR LF, ends a line.
+      "A\rB\rC",
+      "A\rB\r\nC\r\r",
+      "A\r" + std::string(70000, 'x') + "\r\nB\nC\r",
       // Lines about the longest piece: the CR LF falls inside it, across
       // its end and past it.
       long_line + "\r\n" + long_line + "x\r\n" + long_line + "xx\r\n" +

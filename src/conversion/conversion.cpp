@@ -14,7 +14,7 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
                        byte_sink& console, const settings& config,
                        capture_reader::reading how)
     : config_(config),
-      input_stream_(capture, how),
+      input_stream_(capture, how, config.screen),
       output_stream_(listing),
       console_(console) {
   // Names reach the console before any wait for the capture.
@@ -50,10 +50,14 @@ void conversion::flush_echo() {
 }
 
 convert_result convert(std::string_view capture) {
+  return convert(capture, settings());
+}
+
+convert_result convert(std::string_view capture, const settings& config) {
   memory_source source(capture);
   string_sink listing;
   string_sink console;
-  conversion run(source, listing, console);
+  conversion run(source, listing, console, config);
   run.run();
   return {std::move(listing.text), std::move(console.text)};
 }

@@ -54,6 +54,9 @@ class conversion {
   bool write_failed() const { return output_stream_.failed(); }
   // The number of entries written so far.
   std::size_t entries() const { return entries_; }
+  // True when the capture, read without the screen's replay, held what
+  // only the screen shows as meant (capture_reader::saw_screen_codes).
+  bool saw_screen_codes() const { return input_stream_.saw_screen_codes(); }
 
  private:
   friend list_entry read_entry(std::string_view capture);
@@ -102,8 +105,9 @@ struct convert_result {
   std::string console;
 };
 
-// Converts CAPTURE in memory with the built-in settings.
+// Converts CAPTURE in memory with the built-in settings, or with CONFIG.
 convert_result convert(std::string_view capture);
+convert_result convert(std::string_view capture, const settings& config);
 
 // The entry that the first line of CAPTURE starts, taken apart and with
 // the continuation lines that follow it gathered, as the conversion has it

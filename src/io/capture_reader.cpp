@@ -9,18 +9,29 @@
 #include <system_error>
 #include <thread>
 
+#include "io/screen_replay.h"
+#include "settings.h"
+
 namespace listprep {
 namespace {
 
+// True when the byte after a CR makes it a bare one: the cursor goes back
+// to the start of the row, where a line end would follow.
+bool ends_no_line(char after_cr) {
+  return after_cr != '\r' && after_cr != '\n';
+}
+
 // Removes every carriage return from FIRST..LAST in place and returns the
-// new end.  Captures have one carriage return per line, so the text
-// between two of them is found with memchr and moved as a whole.
-char* remove_carriage_returns(char* first, char* last) {
+// new end; sets BARE when one of them is followed by a byte other than CR
+// or LF.  Captures have one carriage return per line, so the text between
+// two of them is found with memchr and moved as a whole.
+char* remove_carriage_returns(char* first, char* last, bool& bare) {
   char* out = static_cast<char*>(
       std::memchr(first, '\r', static_cast<std::size_t>(last - first)));
   if (out == nullptr) return last;
   const char* in = out + 1;
   while (in != last) {
+    bare = bare || ends_no_line(*in);
     const std::size_t left = static_cast<std::size_t>(last - in);
     const char* cr = static_cast<const char*>(std::memchr(in, '\r', left));
     const std::size_t run =
@@ -63,8 +74,8 @@ class capture_reader::read_ahead {
  public:
   static constexpr std::size_t kSlots = 4;
 
-  explicit read_ahead(byte_source& source)
-      : source_(source), slots_(kSlots * kSlotSize) {
+  read_ahead(byte_source& source, text_state& text)
+      : source_(source), text_(text), slots_(kSlots * kSlotSize) {
     worker_ = std::thread([this] { work(); });
   }
   ~read_ahead() { stop(); }
@@ -127,7 +138,7 @@ class capture_reader::read_ahead {
       if (stopping_) return;
       const std::size_t slot = filled_ % kSlots;
       lock.unlock();
-      const block got = read_block(source_, data(slot), kBlockSize);
+      const block got = read_block(source_, data(slot), kBlockSize, text_);
       lock.lock();
       blocks_[slot] = got;
       ++filled_;
@@ -139,6 +150,7 @@ class capture_reader::read_ahead {
   }
 
   byte_source& source_;
+  text_state& text_;
   std::vector<char> slots_;
   std::array<block, kSlots> blocks_{};
   std::mutex mutex_;
@@ -154,11 +166,13 @@ class capture_reader::read_ahead {
   std::thread worker_;         // last, so that it starts after everything else
 };
 
-capture_reader::capture_reader(byte_source& source, reading how)
-    : source_(source) {
+capture_reader::capture_reader(byte_source& source, reading how, bool screen)
+    : screen_(screen ? std::make_unique<screen_source>(source) : nullptr),
+      source_(screen_ ? *screen_ : source) {
+  text_.screen = screen;
   if (how == reading::ahead) {
     try {
-      ahead_ = std::make_unique<read_ahead>(source);
+      ahead_ = std::make_unique<read_ahead>(source_, text_);
       return;
     } catch (const std::system_error&) {
       // No thread to be had: read on demand.
@@ -175,27 +189,76 @@ void capture_reader::stop() {
 }
 
 capture_reader::block capture_reader::read_block(byte_source& source,
-                                                 char* data, std::size_t want) {
+                                                 char* data, std::size_t want,
+                                                 text_state& text) {
   block got;
-  while (got.size < want) {
-    char* const start = data + got.size;
-    const std::ptrdiff_t n = source.read(start, kBlockSize - got.size);
+  // Bytes read but not settled yet: the first block is read on until a
+  // line feed, kLineEndProbe bytes or the end of the input, which tells
+  // how the capture's lines end.
+  std::size_t unsettled = 0;
+  while (got.size + unsettled < want || (!text.decided && !got.last)) {
+    char* const start = data + got.size + unsettled;
+    const std::ptrdiff_t n =
+        source.read(start, kBlockSize - got.size - unsettled);
     if (n <= 0) {
       got.last = true;
       got.failed = n < 0;
-      break;
+    } else {
+      std::size_t size = static_cast<std::size_t>(n);
+      // Ctrl-Z ends the input: nothing after it is read.
+      if (const void* eof = std::memchr(start, '\x1a', size)) {
+        size = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
+        got.last = true;
+      }
+      unsettled += size;
+      if (!text.decided && !got.last && unsettled < kLineEndProbe &&
+          std::memchr(start, '\n', size) == nullptr) {
+        continue;
+      }
     }
-    char* end = start + n;
-    // Ctrl-Z ends the input: nothing after it is read.
-    if (void* eof = std::memchr(start, '\x1a', static_cast<std::size_t>(n))) {
-      end = static_cast<char*>(eof);
-      got.last = true;
+    if (!text.decided) {
+      text.decided = true;
+      const std::size_t probe = std::min(unsettled, kLineEndProbe);
+      text.cr_ends_lines = !text.screen &&
+                           std::memchr(data, '\r', probe) != nullptr &&
+                           std::memchr(data, '\n', probe) == nullptr;
     }
-    got.size +=
-        static_cast<std::size_t>(remove_carriage_returns(start, end) - start);
+    char* const first = data + got.size;
+    got.size += static_cast<std::size_t>(
+        settle_text(first, first + unsettled, text) - first);
+    unsettled = 0;
     if (got.last) break;
   }
   return got;
+}
+
+char* capture_reader::settle_text(char* first, char* last, text_state& text) {
+  if (text.screen || first == last) return last;
+  const std::string_view bytes(first, static_cast<std::size_t>(last - first));
+  if (!text.saw_screen_codes) {
+    text.saw_screen_codes = (text.after_escape && bytes.front() == '[') ||
+                            bytes.find('\b') != std::string_view::npos ||
+                            bytes.find("\x1b[") != std::string_view::npos;
+    text.after_escape = bytes.back() == '\x1b';
+  }
+  if (text.cr_ends_lines) {
+    // Each CR ends a line, and so does the LF of a CR LF, once.
+    char* out = first;
+    for (const char* in = first; in != last; ++in) {
+      if (*in == '\n' && text.after_cr) {
+        text.after_cr = false;
+        continue;
+      }
+      text.after_cr = *in == '\r';
+      *out++ = text.after_cr ? '\n' : *in;
+    }
+    return out;
+  }
+  // A CR at the end of the bytes before is judged by the first byte here.
+  bool& bare = text.saw_screen_codes;
+  bare = bare || (text.after_cr && ends_no_line(bytes.front()));
+  text.after_cr = bytes.back() == '\r';
+  return remove_carriage_returns(first, last, bare);
 }
 
 void capture_reader::fill(std::size_t want) {
@@ -211,7 +274,7 @@ void capture_reader::fill(std::size_t want) {
     } else {
       data = slots_.data() + next_slot_ * kSlotSize + kHeadroom;
       next_slot_ ^= 1;
-      got = read_block(source_, data, want - tail);
+      got = read_block(source_, data, want - tail, text_);
     }
     char* const start = data - tail;
     if (tail > 0) std::memcpy(start, base_ + begin_, tail);

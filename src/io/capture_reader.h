@@ -47,6 +47,12 @@ class file_source final : public byte_source {
   int error_ = 0;
 };
 
+class screen_source;
+
+// Reads a capture in blocks and hands it out in pieces of lines.  Line
+// ends are LF or CR LF, or CR alone in a capture whose first kLineEndProbe
+// bytes hold a CR and no LF; other carriage returns are dropped, unless
+// the capture is read as the screen showed it (screen_source).
 class capture_reader {
  public:
   static constexpr std::size_t kBlockSize = 256 * 1024;
@@ -60,8 +66,8 @@ class capture_reader {
                 // sources whose reads never wait long, such as regular files
   };
 
-  explicit capture_reader(byte_source& source,
-                          reading how = reading::on_demand);
+  explicit capture_reader(byte_source& source, reading how = reading::on_demand,
+                          bool screen = false);
   ~capture_reader();
   capture_reader(const capture_reader&) = delete;
   capture_reader& operator=(const capture_reader&) = delete;
@@ -102,6 +108,13 @@ class capture_reader {
   // True once the source has reported a read error; the input then ends.
   bool failed() const { return failed_; }
 
+  // True when the bytes read so far hold what only a screen shows as
+  // meant: an escape sequence (ESC [), a backspace or a bare CR (one
+  // followed by a byte other than CR or LF, in a capture whose lines end
+  // with LF).  Always false when the capture is read as the screen showed
+  // it.  Call it once the reading has stopped.
+  bool saw_screen_codes() const { return text_.saw_screen_codes; }
+
   // Stops reading: the source is not read again, though what the reader
   // already holds can still be read.  Call it before the source goes away.
   void stop();
@@ -112,6 +125,17 @@ class capture_reader {
   static constexpr std::size_t kHeadroom = kMaxPiece;
   static constexpr std::size_t kSlotSize = kHeadroom + kBlockSize;
 
+  // What the reading has learnt about the text so far; only the reading
+  // touches it.
+  struct text_state {
+    bool screen = false;   // the source hands out replayed lines
+    bool decided = false;  // the line ends are known
+    bool cr_ends_lines = false;
+    bool after_cr = false;      // the last byte was a CR
+    bool after_escape = false;  // ... an ESC
+    bool saw_screen_codes = false;
+  };
+
   // What one block holds.
   struct block {
     std::size_t size = 0;  // bytes read into it
@@ -119,16 +143,23 @@ class capture_reader {
     bool failed = false;   // ... because of a read error
   };
   // Reads into DATA until at least WANT of kBlockSize bytes are there or
-  // the input ends, dropping every carriage return.  A Ctrl-Z ends the
-  // input: nothing after it is read.
-  static block read_block(byte_source& source, char* data, std::size_t want);
+  // the input ends, with the line ends that TEXT knows of (the first
+  // block tells which they are).  A Ctrl-Z ends the input: nothing after
+  // it is read.
+  static block read_block(byte_source& source, char* data, std::size_t want,
+                          text_state& text);
+  // Brings the bytes FIRST..LAST as read to their line ends and notes what
+  // they hold; returns their new end.
+  static char* settle_text(char* first, char* last, text_state& text);
 
   class read_ahead;
 
   // Makes at least WANT bytes available unless the input ends first.
   void fill(std::size_t want);
 
-  byte_source& source_;
+  std::unique_ptr<screen_source> screen_;  // replays the capture with --screen
+  byte_source& source_;                    // the capture, or its replay
+  text_state text_;
   std::vector<char> slots_;  // two blocks read on demand, taken in turn
   std::size_t next_slot_ = 0;
   std::unique_ptr<read_ahead> ahead_;

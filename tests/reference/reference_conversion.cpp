@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace listprep::reference {
 namespace {
@@ -130,14 +132,117 @@ void cut_at_marker(std::string& text, const std::string& marker) {
 }
 
 // ---------------------------------------------------------------------
-// The capture as a text file: carriage returns vanish and a Ctrl-Z ends it.
+// The capture as a text file: a Ctrl-Z ends it, lines end with LF or
+// CR LF (or with CR alone when the first 64 KiB hold a CR and no LF), and
+// every other carriage return vanishes; or, on the screen, each line is
+// replayed onto a row of cells.
+
+// The lines of TEXT, each with whether a line end closed it.
+std::vector<std::pair<std::string, bool>> split_lines(const std::string& text) {
+  const std::string probe = text.substr(0, 64 * 1024);
+  const bool cr_alone = probe.find('\r') != std::string::npos &&
+                        probe.find('\n') == std::string::npos;
+  std::vector<std::pair<std::string, bool>> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      // CR LF ends a line as LF does, its CR going with it.
+      if (!line.empty() && line.back() == '\r' && !cr_alone) line.pop_back();
+      lines.emplace_back(line, true);
+      line.clear();
+    } else if (c == '\r' && cr_alone) {
+      lines.emplace_back(line, true);
+      line.clear();
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.emplace_back(line, false);
+  return lines;
+}
+
+// LINE as the screen showed it: a row of at most 4096 cells.
+std::string replay(const std::string& line) {
+  const std::size_t width = 4096;
+  std::string row;
+  std::size_t cursor = 0;
+  const auto put = [&](char c) {
+    if (cursor >= width) return;
+    if (row.size() <= cursor) row.resize(cursor + 1, ' ');
+    row[cursor++] = c;
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\r') {
+      cursor = 0;
+    } else if (c == '\b') {
+      if (cursor > 0) --cursor;
+    } else if (c == '\t') {
+      const std::size_t stop = std::min((cursor / 8 + 1) * 8, width);
+      if (row.size() < stop) row.resize(stop, ' ');
+      cursor = stop;
+    } else if (c == '\x1b') {
+      if (i + 1 >= line.size()) break;
+      if (line[++i] != '[') continue;
+      // A control sequence: parameters, intermediates, a final byte.
+      std::string parameters;
+      std::size_t j = i + 1;
+      while (j < line.size() && line[j] >= 0x30 && line[j] <= 0x3f) {
+        parameters += line[j++];
+      }
+      while (j < line.size() && line[j] >= 0x20 && line[j] <= 0x2f) ++j;
+      if (j >= line.size()) break;  // the line ends inside it
+      const char final_byte = line[j];
+      if (final_byte < 0x40 || final_byte > 0x7e) {
+        i = j - 1;  // broken off: the byte counts as itself
+        continue;
+      }
+      i = j;
+      std::size_t digits = 0;
+      while (digits < parameters.size() && parameters[digits] >= '0' &&
+             parameters[digits] <= '9') {
+        ++digits;
+      }
+      const bool given = digits > 0;
+      const std::size_t n =
+          given ? std::min<std::size_t>(
+                      std::stoull(parameters.substr(
+                          0, std::min<std::size_t>(digits, 12))),
+                      1000000)
+                : 0;
+      const std::size_t count = std::max<std::size_t>(n, 1);
+      if (final_byte == 'C') cursor = std::min(cursor + count, width);
+      if (final_byte == 'D') cursor = cursor > count ? cursor - count : 0;
+      if (final_byte == 'G') cursor = std::min(count - 1, width);
+      if (final_byte == 'K' && n == 0 && row.size() > cursor)
+        row.resize(cursor);
+      if (final_byte == 'K' && n == 1) {
+        for (std::size_t k = 0; k <= cursor && k < row.size(); ++k)
+          row[k] = ' ';
+      }
+      if (final_byte == 'K' && n == 2) row.clear();
+    } else {
+      put(c);
+    }
+  }
+  return row;
+}
 
 class capture_file {
  public:
-  explicit capture_file(std::string_view bytes) {
-    for (const char c : bytes) {
-      if (c == '\x1a') break;
-      if (c != '\r') text_ += c;
+  capture_file(std::string_view bytes, bool screen) {
+    const std::string text(bytes.substr(0, bytes.find('\x1a')));
+    for (const auto& [line, ended] : split_lines(text)) {
+      if (screen) {
+        text_ += replay(line);
+      } else {
+        for (const char c : line) {
+          if (c != '\r') text_ += c;
+        }
+      }
+      if (ended) text_ += '\n';
     }
   }
 
@@ -309,9 +414,9 @@ void write_entry(const entry& e, std::string& listing, std::string& console) {
 
 }  // namespace
 
-result convert(std::string_view capture) {
+result convert(std::string_view capture, bool screen) {
   result out;
-  capture_file file(capture);
+  capture_file file(capture, screen);
   std::string line;
   while (file.read_line(line, kLinePiece)) {
     if (!is_listing_line(line.substr(0, kView))) continue;

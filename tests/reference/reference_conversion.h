@@ -13,7 +13,8 @@ struct result {
   std::string console;
 };
 
-// Converts CAPTURE with the built-in settings, the slow and obvious way.
-result convert(std::string_view capture);
+// Converts CAPTURE with the built-in settings, the slow and obvious way;
+// with SCREEN, each line as the screen showed it.
+result convert(std::string_view capture, bool screen = false);
 
 }  // namespace listprep::reference

@@ -1,0 +1,249 @@
+#include "io/screen_replay.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "settings.h"
+#include "text/byte_words.h"
+
+namespace listprep {
+namespace {
+
+constexpr char kEscape = '\x1b';
+// The bytes that make a line differ from its replay (a CR before the LF
+// that ends a line aside).
+constexpr std::string_view kScreenBytes = "\x1b\b\t\r";
+// A sequence's number stops growing here: the row is narrower anyway.
+constexpr std::size_t kLargestParameter = 1'000'000;
+
+}  // namespace
+
+screen_source::screen_source(byte_source& raw) : raw_(raw), in_(kLineEndProbe) {
+  row_.reserve(kScreenWidth);
+  staged_.reserve(kScreenWidth + 1);
+}
+
+bool screen_source::refill() {
+  in_begin_ = 0;
+  in_end_ = 0;
+  // The first read goes on until a line feed, kLineEndProbe bytes or the
+  // end of the capture, which tells how its lines end.
+  while (!raw_done_) {
+    const std::ptrdiff_t n =
+        raw_.read(in_.data() + in_end_, in_.size() - in_end_);
+    if (n <= 0) {
+      raw_done_ = true;
+      raw_failed_ = n < 0;
+      break;
+    }
+    char* const start = in_.data() + in_end_;
+    std::size_t got = static_cast<std::size_t>(n);
+    // Ctrl-Z ends the capture: nothing after it is read.
+    if (const void* eof = std::memchr(start, '\x1a', got)) {
+      got = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
+      raw_done_ = true;
+    }
+    in_end_ += got;
+    if (decided_ || in_end_ == in_.size() ||
+        std::memchr(start, '\n', got) != nullptr) {
+      break;
+    }
+  }
+  if (!decided_) {
+    decided_ = true;
+    cr_ends_lines_ = std::memchr(in_.data(), '\r', in_end_) != nullptr &&
+                     std::memchr(in_.data(), '\n', in_end_) == nullptr;
+  }
+  return in_end_ > 0;
+}
+
+std::ptrdiff_t screen_source::read(char* buffer, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size) {
+    if (staged_at_ < staged_.size()) {
+      const std::size_t part = std::min(size - n, staged_.size() - staged_at_);
+      std::memcpy(buffer + n, staged_.data() + staged_at_, part);
+      staged_at_ += part;
+      n += part;
+      continue;
+    }
+    if (in_begin_ == in_end_) {
+      // Hand out what is there before waiting for more.
+      if (n > 0) break;
+      if (!refill()) {
+        if (line_open_) {
+          end_line(false);
+          continue;
+        }
+        return raw_failed_ ? -1 : 0;
+      }
+    }
+    n += copy_plain_lines(buffer + n, size - n);
+    if (n < size && in_begin_ < in_end_) replay();
+  }
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+std::size_t screen_source::copy_plain_lines(char* out, std::size_t room) {
+  std::size_t copied = 0;
+  while (!line_open_ && escape_ == escape::none && in_begin_ < in_end_) {
+    // A LF that follows the CR that ended a line belongs to that line end.
+    if (after_cr_) {
+      if (in_[in_begin_] == '\n') ++in_begin_;
+      after_cr_ = false;
+      continue;
+    }
+    const std::string_view rest(in_.data() + in_begin_, in_end_ - in_begin_);
+    const std::size_t end = cr_ends_lines_ ? byte_words::find_any(rest, "\r\n")
+                                           : byte_words::find(rest, '\n');
+    if (end == rest.size()) break;  // the line goes on past what is read
+    std::string_view line = rest.substr(0, end);
+    if (!cr_ends_lines_ && line.ends_with('\r')) line.remove_suffix(1);
+    if (line.size() > kScreenWidth ||
+        byte_words::find_any(line, kScreenBytes) != line.size() ||
+        line.size() + 1 > room - copied) {
+      break;
+    }
+    std::memcpy(out + copied, line.data(), line.size());
+    out[copied + line.size()] = '\n';
+    copied += line.size() + 1;
+    after_cr_ = rest[end] == '\r';
+    in_begin_ += end + 1;
+  }
+  return copied;
+}
+
+void screen_source::replay() {
+  while (in_begin_ < in_end_) {
+    const char c = in_[in_begin_++];
+    if (after_cr_) {
+      after_cr_ = false;
+      if (c == '\n') {
+        // CR LF: one line end, which has been seen already when CR alone
+        // ends lines.
+        if (!cr_ends_lines_) {
+          end_line(true);
+          return;
+        }
+        continue;
+      }
+      // A CR on its own takes the cursor back to the start of the row,
+      // unless it followed an ESC: the two are dropped.
+      if (!cr_ends_lines_ && !cr_after_escape_) cursor_ = 0;
+    }
+    line_open_ = true;
+    if (c == '\n') {
+      end_line(true);
+      return;
+    }
+    if (c == '\r') {
+      // A CR breaks off a control sequence, and pairs with an ESC.
+      after_cr_ = true;
+      cr_after_escape_ = escape_ == escape::seen;
+      escape_ = escape::none;
+      if (cr_ends_lines_) {
+        end_line(true);
+        return;
+      }
+      continue;
+    }
+    if (escape_ == escape::seen) {
+      // ESC and the byte after it, unless that opens a control sequence.
+      escape_ = c == '[' ? escape::sequence : escape::none;
+      parameter_ = 0;
+      parameter_given_ = false;
+      parameter_closed_ = false;
+      continue;
+    }
+    if (escape_ == escape::sequence) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code >= 0x30 && code <= 0x3f) {  // parameter bytes
+        if (code <= '9' && !parameter_closed_) {
+          parameter_ =
+              std::min(parameter_ * 10 + (code - '0'), kLargestParameter);
+          parameter_given_ = true;
+        } else {
+          parameter_closed_ = true;
+        }
+        continue;
+      }
+      if (code >= 0x20 && code <= 0x2f) {  // intermediate bytes
+        parameter_closed_ = true;
+        continue;
+      }
+      escape_ = escape::none;
+      if (code >= 0x40 && code <= 0x7e) {
+        control_sequence(c);
+        continue;
+      }
+      // Any other byte breaks the sequence off and counts as itself.
+    }
+    switch (c) {
+      case kEscape:
+        escape_ = escape::seen;
+        break;
+      case '\b':
+        if (cursor_ > 0) --cursor_;
+        break;
+      case '\t': {
+        const std::size_t stop = std::min((cursor_ / 8 + 1) * 8, kScreenWidth);
+        if (row_.size() < stop) row_.resize(stop, ' ');
+        cursor_ = stop;
+        break;
+      }
+      default:
+        write_cell(c);
+    }
+  }
+}
+
+void screen_source::write_cell(char c) {
+  if (cursor_ >= kScreenWidth) return;
+  if (cursor_ < row_.size()) {
+    row_[cursor_] = c;
+  } else {
+    row_.resize(cursor_, ' ');
+    row_.push_back(c);
+  }
+  ++cursor_;
+}
+
+void screen_source::control_sequence(char final_byte) {
+  // Moves take a missing or zero count as one.
+  const std::size_t count = std::max<std::size_t>(parameter_, 1);
+  switch (final_byte) {
+    case 'C':
+      cursor_ = std::min(cursor_ + count, kScreenWidth);
+      break;
+    case 'D':
+      cursor_ -= std::min(cursor_, count);
+      break;
+    case 'G':
+      cursor_ = std::min(count - 1, kScreenWidth);
+      break;
+    case 'K':
+      if (!parameter_given_ || parameter_ == 0) {
+        if (row_.size() > cursor_) row_.resize(cursor_);
+      } else if (parameter_ == 1) {
+        std::fill_n(row_.begin(), std::min(cursor_ + 1, row_.size()), ' ');
+      } else if (parameter_ == 2) {
+        row_.clear();
+      }
+      break;
+    default:
+      // Colours, modes and moves to other rows leave the row as it is.
+      break;
+  }
+}
+
+void screen_source::end_line(bool ended) {
+  staged_.assign(row_);
+  if (ended) staged_.push_back('\n');
+  staged_at_ = 0;
+  row_.clear();
+  cursor_ = 0;
+  line_open_ = false;
+  escape_ = escape::none;
+}
+
+}  // namespace listprep
