@@ -65,6 +65,16 @@ const std::string kListingA = "A.ZIP               1  2         x\r\n";
 const std::string kCaptureB = "B.ZIP  3  4  y\r\n   more\r\n";
 const std::string kListingB = "B.ZIP               3  4         y more\r\n";
 const std::string kOld = "OLD.ZIP             9  9         old\r\n";
+// kCaptureA in colour, with a cursor move in place of spaces.
+const std::string kColourA =
+    "\x1b[1;33mFiles\x1b[0m\r\n\x1b[36mA.ZIP\x1b[2C1  2  x\x1b[0m\r\n";
+
+// The hint for a capture NAME that holds terminal codes.
+std::string hint(const std::string& name) {
+  return "listprep: " + name +
+         " holds terminal codes (escape sequences, backspaces or overprinted "
+         "lines); --screen reads it as the screen showed it\n";
+}
 
 struct command_case {
   const char* label;
@@ -79,6 +89,7 @@ struct command_case {
 
 TEST(Command, Table) {
   const std::string captured_b = kCaptureB;
+  const std::string colour_a = kColourA;
   const std::string empty;
   const command_case cases[] = {
       {"no argument at all: the usage lines",
@@ -408,6 +419,52 @@ TEST(Command, Table) {
        "",
        "listprep: cannot create none/list.dat: No such file or directory\n",
        {{"a", kCaptureA}}},
+      // A colour capture read byte by byte finds nothing, and says why;
+      // read as the screen showed it, it is the plain capture.
+      {"a capture with terminal codes gets a hint",
+       "k",
+       nullptr,
+       {{"k", kColourA}},
+       0,
+       "",
+       "listprep: no entries found in k\n" + hint("k"),
+       {{"k", kColourA}, {"newlist.dat", ""}}},
+      {"--screen reads a colour capture as the screen showed it",
+       "--screen k",
+       nullptr,
+       {{"k", kColourA}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"k", kColourA}, {"newlist.dat", kListingA}}},
+      {"-s from a pipe",
+       "-s -",
+       &colour_a,
+       {},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"newlist.dat", kListingA}}},
+      {"a backspace or a bare CR gets the hint too",
+       "h r",
+       nullptr,
+       {{"h", "A.ZIP  1  2  x\b\r\n"}, {"r", "Wait\rA.ZIP  1  2  x\r\r\n"}},
+       0,
+       "A.ZIP\n",
+       hint("h") + "listprep: no entries found in r\n" + hint("r"),
+       {{"h", "A.ZIP  1  2  x\b\r\n"},
+        {"r", "Wait\rA.ZIP  1  2  x\r\r\n"},
+        {"newlist.dat", "A.ZIP               1  2         x\r\n"}}},
+      {"CR CR LF line ends and CR-only captures get no hint",
+       "a m",
+       nullptr,
+       {{"a", "Files\r\r\nA.ZIP  1  2  x\r\r\n"}, {"m", "B.ZIP  3  4  y\r"}},
+       0,
+       "A.ZIP\nB.ZIP\n",
+       "",
+       {{"a", "Files\r\r\nA.ZIP  1  2  x\r\r\n"},
+        {"m", "B.ZIP  3  4  y\r"},
+        {"newlist.dat", kListingA + "B.ZIP               3  4         y\r\n"}}},
   };
   for (const command_case& c : cases) {
     SCOPED_TRACE(c.label);

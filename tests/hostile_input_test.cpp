@@ -2,6 +2,7 @@
 // through them and gives the same listing as their small equivalents.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -95,6 +96,64 @@ TEST(HostileInput, RandomMegabytesGiveAWellFormedListing) {
     EXPECT_FALSE(result.console.empty());
     EXPECT_LE(read_before_first, kReaderHolds);
   }
+}
+
+// Captures read as the screen showed them, shaped to make a replay grow
+// without end or start over at every byte.
+TEST(HostileInput, ScreenReplayStaysNarrowAndLinear) {
+  settings screen;
+  screen.screen = true;
+  const std::string entry = "A.ZIP  1  2  x\r\n";
+  struct {
+    const char* label;
+    std::string line;
+  } cases[] = {
+      {"moves far to the right", repeat("\x1b[99999999C", 400000) + "y"},
+      {"a CR before every byte", repeat("\rZ", 2 << 20)},
+      {"a sequence that never ends", "\x1b[" + repeat("1;", 2 << 20)},
+      {"erasing back to the start from the row's end",
+       repeat("\x1b[4096G\x1b[1K", 400000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const convert_result result =
+        convert(entry + c.line + "\r\n" + entry, screen);
+    EXPECT_EQ(result.console, "A.ZIP\nA.ZIP\n");
+    EXPECT_EQ(listing_fault(result), "");
+  }
+}
+
+// The peak resident memory of this process, in KiB, or 0 where the
+// system does not tell.
+long peak_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    if (field == "VmHWM:") {
+      long kib = 0;
+      status >> kib;
+      return kib;
+    }
+  }
+  return 0;
+}
+
+TEST(HostileInput, ScreenReplayOfALongLineKeepsMemoryBounded) {
+  // A 48 MB line of cursor moves, writing and erasing, made as it is
+  // read: the replay holds one row, whatever the length of the line.
+  const long before = peak_kib();
+  testing::scripted_source source("\x1b[999CAB\b\x1b[K\x1b[5D");
+  source.repeating().ending_after(48 << 20);
+  string_sink listing;
+  string_sink console;
+  settings screen;
+  screen.screen = true;
+  conversion run(source, listing, console, screen);
+  run.run();
+  EXPECT_EQ(source.handed_out, std::size_t{48} << 20);
+  EXPECT_EQ(listing.text, "");
+  if (before == 0) GTEST_SKIP() << "no peak memory figure on this system";
+  EXPECT_LT(peak_kib() - before, 8 * 1024);
 }
 
 }  // namespace

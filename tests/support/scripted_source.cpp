@@ -32,6 +32,11 @@ scripted_source& scripted_source::repeating() {
   return *this;
 }
 
+scripted_source& scripted_source::ending_after(std::size_t count) {
+  end_after_ = count;
+  return *this;
+}
+
 scripted_source& scripted_source::on_read(std::function<void()> hook) {
   hook_ = std::move(hook);
   return *this;
@@ -63,7 +68,8 @@ std::ptrdiff_t scripted_source::read(char* buffer, std::size_t size) {
     finished_ = true;
     return -1;
   }
-  const std::size_t want = std::min(next_piece(size), fail_after_ - given);
+  const std::size_t want = std::min({next_piece(size), fail_after_ - given,
+                                     end_after_ - std::min(given, end_after_)});
   std::size_t n = 0;
   while (n < want && at_ < bytes_.size() + (repeat_ ? 1 : 0)) {
     if (at_ == bytes_.size()) at_ = 0;

@@ -35,6 +35,8 @@ class scripted_source final : public byte_source {
   // Starts again from the first byte instead of ending, so reads never
   // run dry.  The bytes must not be empty.
   scripted_source& repeating();
+  // Ends once COUNT bytes have been handed out.
+  scripted_source& ending_after(std::size_t count);
   // HOOK runs at the start of every read, before anything is handed out.
   scripted_source& on_read(std::function<void()> hook);
 
@@ -59,6 +61,7 @@ class scripted_source final : public byte_source {
   std::size_t next_size_ = 0;
   std::mt19937 random_;
   std::size_t fail_after_ = static_cast<std::size_t>(-1);
+  std::size_t end_after_ = static_cast<std::size_t>(-1);
   bool repeat_ = false;
   bool finished_ = false;
   std::function<void()> hook_;
