@@ -355,6 +355,59 @@ void long_line(std::uint64_t size, std::uint64_t seed,
                                        static_cast<std::size_t>(size - done)));
 }
 
+// Appends LINE (without its CR LF) to OUT as a colour session draws it:
+// a colour code first and a reset last, the first run of blanks after the
+// name as a cursor move, and now and then a pause prompt erased with a CR
+// and an erase before the line is drawn over it.
+void draw_in_colour(std::string_view line, random_bits& random,
+                    std::string& out) {
+  static constexpr std::array<sv, 4> kColourCodes = {"\x1b[1;33m", "\x1b[0;36m",
+                                                     "\x1b[1;37m", "\x1b[35m"};
+  if (random.chance(3))
+    out.append("\x1b[1mMore (Y/n)? \x1b[0m\r\x1b[K");
+  if (line.empty()) return;
+  out.append(random.pick(kColourCodes));
+  const std::size_t blanks = line.find("  ");
+  if (blanks != sv::npos && blanks > 0 && line[0] != ' ') {
+    const std::size_t end = line.find_first_not_of(' ', blanks);
+    if (end != sv::npos) {
+      out.append(line.substr(0, blanks));
+      out.append("\x1b[" + std::to_string(end - blanks) + "C");
+      line.remove_prefix(end);
+    }
+  }
+  out.append(line);
+  out.append("\x1b[0m");
+}
+
+// The realistic capture, drawn in colour line by line.
+void colour(std::uint64_t size, std::uint64_t seed,
+            const std::function<void(std::string_view)>& emit) {
+  session screens(capture_kind::realistic, seed);
+  random_bits random(seed ^ 0x5eed);
+  std::string plain;
+  std::string block;
+  block.reserve(kBlock + 256 * 1024);
+  std::uint64_t done = 0;
+  while (done < size) {
+    plain.clear();
+    while (plain.size() < kBlock) screens.screen(plain);
+    for (std::size_t at = 0; at < plain.size();) {
+      std::size_t end = plain.find("\r\n", at);
+      if (end == std::string::npos) end = plain.size();
+      draw_in_colour(std::string_view(plain).substr(at, end - at), random,
+                     block);
+      block.append("\r\n");
+      at = end + 2;
+    }
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(block.size(), size - done));
+    emit(std::string_view(block).substr(0, n));
+    done += n;
+    block.clear();
+  }
+}
+
 }  // namespace
 
 bool parse_kind(std::string_view name, capture_kind& kind) {
@@ -364,6 +417,8 @@ bool parse_kind(std::string_view name, capture_kind& kind) {
     kind = capture_kind::long_descriptions;
   } else if (name == "long-line") {
     kind = capture_kind::long_line;
+  } else if (name == "colour") {
+    kind = capture_kind::colour;
   } else {
     return false;
   }
@@ -374,6 +429,10 @@ void generate_capture(capture_kind kind, std::uint64_t size, std::uint64_t seed,
                       const std::function<void(std::string_view)>& emit) {
   if (kind == capture_kind::long_line) {
     long_line(size, seed, emit);
+    return;
+  }
+  if (kind == capture_kind::colour) {
+    colour(size, seed, emit);
     return;
   }
   session screens(kind, seed);

@@ -19,10 +19,14 @@ enum class capture_kind {
   long_descriptions,
   // One entry line of the whole size, words and blanks, then CR LF.
   long_line,
+  // The realistic screens as a colour session draws them: colour codes on
+  // every line, cursor moves in place of runs of blanks, and pause prompts
+  // erased before the next line is drawn over them.
+  colour,
 };
 
-// Parses "realistic", "long-descriptions" or "long-line"; returns false and
-// leaves KIND unchanged for anything else.
+// Parses "realistic", "long-descriptions", "long-line" or "colour";
+// returns false and leaves KIND unchanged for anything else.
 bool parse_kind(std::string_view name, capture_kind& kind);
 
 // Produces exactly SIZE bytes of a capture of KIND and hands them to EMIT

@@ -1,7 +1,8 @@
 // Writes a synthetic capture for the benchmarks.
 // Usage: listprep_gen_capture [--kind KIND] [--seed N] SIZE OUTPUT
 // SIZE is a byte count with an optional K, M or G suffix (powers of 1024);
-// KIND is realistic (the default), long-descriptions or long-line; OUTPUT
+// KIND is realistic (the default), long-descriptions, long-line or colour;
+// OUTPUT
 // "-" is standard output.
 #include <cerrno>
 #include <cstdint>
@@ -41,7 +42,7 @@ int usage() {
   std::fputs(
       "Usage: listprep_gen_capture [--kind KIND] [--seed N] SIZE OUTPUT\n"
       "  SIZE    bytes, with an optional K, M or G suffix (powers of 1024)\n"
-      "  KIND    realistic (default), long-descriptions or long-line\n"
+      "  KIND    realistic (default), long-descriptions, long-line or colour\n"
       "  OUTPUT  file to write, or - for standard output\n",
       stdout);
   return 1;

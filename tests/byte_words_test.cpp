@@ -31,6 +31,12 @@ std::size_t find_last_model(std::string_view text, char c) {
   return std::string_view::npos;
 }
 
+std::size_t find_below_model(std::string_view text, int limit) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) >= limit) ++i;
+  return i;
+}
+
 std::size_t find_any_model(std::string_view text, std::string_view bytes) {
   std::size_t i = 0;
   while (i < text.size() && bytes.find(text[i]) == std::string_view::npos) ++i;
@@ -62,6 +68,9 @@ void check_all(std::string_view text, char b) {
   const std::string set = std::string(1, b) + "MDI";
   EXPECT_EQ(find_any(text, set), find_any_model(text, set));
   EXPECT_EQ(find_any(text, "U"), find_any_model(text, "U"));
+  for (const int limit : {1, 0x20, 0x7f, 0x80}) {
+    EXPECT_EQ(find_below(text, limit), find_below_model(text, limit)) << limit;
+  }
   std::string out(text.size() + 8, '?');
   const squeezed result =
       squeeze(out.data(), text, static_cast<unsigned char>(b));

@@ -94,21 +94,43 @@ std::size_t screen_source::copy_plain_lines(char* out, std::size_t room) {
       continue;
     }
     const std::string_view rest(in_.data() + in_begin_, in_end_ - in_begin_);
-    const std::size_t end = cr_ends_lines_ ? byte_words::find_any(rest, "\r\n")
-                                           : byte_words::find(rest, '\n');
-    if (end == rest.size()) break;  // the line goes on past what is read
-    std::string_view line = rest.substr(0, end);
-    if (!cr_ends_lines_ && line.ends_with('\r')) line.remove_suffix(1);
-    if (line.size() > kScreenWidth ||
-        byte_words::find_any(line, kScreenBytes) != line.size() ||
-        line.size() + 1 > room - copied) {
-      break;
+    // The line's end, found from one control character to the next: every
+    // byte a replay treats apart is one.  END is where its text ends, and
+    // NEXT where the next line starts.
+    std::size_t end = 0;
+    std::size_t next = 0;
+    for (std::size_t at = 0;; ++at) {
+      at += byte_words::find_below(rest.substr(at), ' ');
+      if (at >= rest.size() || at > kScreenWidth) return copied;
+      const char c = rest[at];
+      if (c == '\n') {
+        end = at;
+        next = at + 1;
+        break;
+      }
+      if (c == '\r') {
+        if (cr_ends_lines_) {
+          end = at;
+          next = at + 1;
+          after_cr_ = true;
+          break;
+        }
+        // Only the CR of a CR LF leaves the line as it is.
+        if (at + 1 == rest.size() || rest[at + 1] != '\n') return copied;
+        end = at;
+        next = at + 2;
+        break;
+      }
+      if (kScreenBytes.find(c) != std::string_view::npos) return copied;
     }
-    std::memcpy(out + copied, line.data(), line.size());
-    out[copied + line.size()] = '\n';
-    copied += line.size() + 1;
-    after_cr_ = rest[end] == '\r';
-    in_begin_ += end + 1;
+    if (end > kScreenWidth || end + 1 > room - copied) {
+      after_cr_ = false;
+      return copied;
+    }
+    std::memcpy(out + copied, rest.data(), end);
+    out[copied + end] = '\n';
+    copied += end + 1;
+    in_begin_ += next;
   }
   return copied;
 }

@@ -78,6 +78,23 @@ inline std::size_t find(std::string_view text, char c) {
   return i;
 }
 
+// The index of the first byte of TEXT whose code is below LIMIT (1 to
+// 128), or its size when there is none.
+inline std::size_t find_below(std::string_view text, int limit) {
+  std::size_t i = 0;
+  if constexpr (kWords) {
+    for (; text.size() - i >= 8; i += 8) {
+      const std::uint64_t word = load(text.data() + i);
+      // Exact for the lowest byte below LIMIT: a borrow only reaches the
+      // bytes above it.
+      const std::uint64_t hits = (word - repeat(limit)) & ~word & kHighs;
+      if (hits != 0) return i + lowest(hits);
+    }
+  }
+  while (i < text.size() && byte_code(text[i]) >= limit) ++i;
+  return i;
+}
+
 // The index of the first byte of TEXT that is one of BYTES (a short
 // set), or its size when there is none.
 inline std::size_t find_any(std::string_view text, std::string_view bytes) {
