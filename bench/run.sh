@@ -119,6 +119,29 @@ wc_cpu=$(median wc.times.cpu)
 lp_cpu=$(median listprep.times.cpu)
 rm -f copy newlist.dat
 
+echo "== Screen replay: a plain capture with and without --screen, a colour capture with it"
+# The realistic capture without its escape sequences, tabs and backspaces:
+# nothing in it for a replay to do.
+LC_ALL=C sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' capture | tr '\t\b' '  ' >plain
+"$gen" --kind colour --seed 1 "${size_mb}M" colour
+: >plain.times
+: >plain-screen.times
+: >colour-screen.times
+timed /dev/null "'$listprep' plain > /dev/null; '$listprep' --screen colour > /dev/null"
+i=0
+while [ "$i" -lt "$runs" ]; do
+  timed plain.times "'$listprep' plain > /dev/null"
+  timed plain-screen.times "'$listprep' --screen plain > /dev/null"
+  timed colour-screen.times "'$listprep' --screen colour > /dev/null"
+  i=$((i + 1))
+done
+plain_bytes=$(wc -c <plain)
+colour_bytes=$(wc -c <colour)
+plain_s=$(median plain.times)
+plain_screen_s=$(median plain-screen.times)
+colour_screen_s=$(median colour-screen.times)
+rm -f plain colour newlist.dat
+
 echo "== Linear cost: long descriptions and long lines"
 "$gen" --kind long-descriptions --seed 2 "${size_mb}M" long-descriptions
 : >desc.times
@@ -209,6 +232,21 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo "| \`cat CAPTURE > copy\` | ${cat_s} s | $(mib_per_s "$bytes" "$cat_s") | 1.00 | ${cat_cpu} s |"
   echo "| \`wc -l CAPTURE\` | ${wc_s} s | $(mib_per_s "$bytes" "$wc_s") | $(ratio "$wc_s" "$cat_s") | ${wc_cpu} s |"
   echo "| \`listprep CAPTURE\` | ${lp_s} s | $(mib_per_s "$bytes" "$lp_s") | $(ratio "$lp_s" "$cat_s") | ${lp_cpu} s |"
+  echo
+  echo "## Screen replay"
+  echo
+  echo "\`--screen\` replays each line that holds an escape sequence, a backspace,"
+  echo "a tab or a bare CR; other lines are copied. The plain capture is the"
+  echo "realistic one without its escape sequences, tabs and backspaces; the"
+  echo "colour capture draws the same kind of screens with colour codes on"
+  echo "every line, cursor moves in place of blanks and erased pause prompts."
+  echo "Median of $runs runs each, interleaved."
+  echo
+  echo "| Capture | Command | Median | MiB/s | Ratio to plain |"
+  echo "|---|---|---:|---:|---:|"
+  echo "| plain, $plain_bytes bytes | \`listprep\` | ${plain_s} s | $(mib_per_s "$plain_bytes" "$plain_s") | 1.00 |"
+  echo "| plain | \`listprep --screen\` | ${plain_screen_s} s | $(mib_per_s "$plain_bytes" "$plain_screen_s") | $(ratio "$plain_screen_s" "$plain_s") |"
+  echo "| colour, $colour_bytes bytes | \`listprep --screen\` | ${colour_screen_s} s | $(mib_per_s "$colour_bytes" "$colour_screen_s") | $(ratio "$colour_screen_s" "$plain_s") |"
   echo
   echo "## Cost against size"
   echo
