@@ -3,6 +3,12 @@
 #include "recognition/listing_line.h"
 
 namespace listprep {
+// Pieces are read as views into the reader's blocks, and the test sees a
+// view of a piece.
+static_assert(kRawLineLength <= capture_reader::kMaxPiece &&
+              kContinuationPiece <= capture_reader::kMaxPiece);
+static_assert(kClassificationView <= kRawLineLength);
+
 void list_entry::clear() {
   name.clear();
   size.clear();
@@ -22,7 +28,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   const std::size_t lead = config_.bar_column >= 2 ? config_.bar_column - 2 : 0;
   prefix_.assign(lead, ' ');
   prefix_.append(config_.bar_style == 0 ? "   " : " | ");
-  // Room for a whole description and a piece squeezed onto its end.
+  // Room for a whole description and a piece squeezed onto its end, which
+  // squeezing wants eight bytes more of.
   gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
   current_entry_.description.reserve(kDescriptionCapacity);
   echo_.reserve(kEchoBatch + kRawLineLength + 1);

@@ -23,6 +23,7 @@ static_assert(std::ranges::all_of(kRejectedHeads,
                                     return head.size() == kHeadLength;
                                   }),
               "a rejected head is a whole head");
+static_assert(kHeadLength <= kLeadLength && kNameWindow > 0);
 // Characters of separators, boxes, paths and lists, which no head holds.
 constexpr std::string_view kSeparators = "=<>/,;";
 // Status words that mark a line within its lead as a message.
