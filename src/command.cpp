@@ -18,6 +18,7 @@
 
 #include "command_line.h"
 #include "conversion/conversion.h"
+#include "conversion/formats.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 
@@ -130,17 +131,31 @@ bool open_captures(const command_options& options, const command_system& sys,
   return all;
 }
 
-// Converts CAPTURES in order into LISTING, echoing names to ECHO.  Each
-// capture runs through a conversion of its own, so that an entry never
-// gathers lines from the next capture.  Returns false, after reporting a
-// read error, when a capture could not be read; stops early, returning
-// true, when the listing could not be written.
-bool convert_all(std::vector<open_capture>& captures, byte_sink& listing,
-                 byte_sink& echo, std::FILE* err, bool& write_failed) {
+// The conversion's settings for OPTIONS.
+settings output_settings(const command_options& options) {
+  settings config;
+  config.format = options.format;
+  return config;
+}
+
+// Converts CAPTURES in order into LISTING, in the format CONFIG names,
+// echoing names to ECHO.  Each capture runs through a conversion of its
+// own, so that an entry never gathers lines from the next capture; the
+// format's header comes once, before the first.  Returns false, after reporting
+// a read error, when a capture could not be read; stops early, returning true,
+// when the listing could not be written.
+bool convert_all(std::vector<open_capture>& captures, const settings& config,
+                 byte_sink& listing, byte_sink& echo, std::FILE* err,
+                 bool& write_failed) {
   write_failed = false;
+  const std::string_view header = format_header(config.format);
+  if (!header.empty() && !listing.write(header)) {
+    write_failed = true;
+    return true;
+  }
   for (open_capture& capture : captures) {
     file_source source(capture.file);
-    conversion run(source, listing, echo, settings(),
+    conversion run(source, listing, echo, config,
                    capture.steady ? capture_reader::reading::ahead
                                   : capture_reader::reading::on_demand);
     run.run();
@@ -171,7 +186,8 @@ int check_echo(const command_system& sys) {
 }
 
 // Writes the listing to standard output.
-int convert_to_stdout(std::vector<open_capture>& captures,
+int convert_to_stdout(const command_options& options,
+                      std::vector<open_capture>& captures,
                       const command_system& sys) {
   std::fflush(sys.out);
   make_binary(sys.out);
@@ -179,8 +195,8 @@ int convert_to_stdout(std::vector<open_capture>& captures,
   background_sink listing_behind(listing);
   null_sink no_echo;
   bool write_failed = false;
-  const bool read =
-      convert_all(captures, listing_behind, no_echo, sys.err, write_failed);
+  const bool read = convert_all(captures, output_settings(options),
+                                listing_behind, no_echo, sys.err, write_failed);
   write_failed = !listing_behind.finish() || write_failed;
   int write_error = listing.error();
   errno = 0;
@@ -273,8 +289,8 @@ int convert_to_file(const command_options& options,
   byte_sink& echo = options.quiet ? static_cast<byte_sink&>(no_echo)
                                   : static_cast<byte_sink&>(echo_out);
   bool write_failed = false;
-  const bool read =
-      convert_all(captures, listing_behind, echo, sys.err, write_failed);
+  const bool read = convert_all(captures, output_settings(options),
+                                listing_behind, echo, sys.err, write_failed);
   write_failed = !listing_behind.finish() || write_failed;
   const int write_error = listing.error();
   close_captures(captures);
@@ -355,7 +371,9 @@ int run_command(int argc, char** argv, const command_system& system) {
     std::fflush(system.out);
     return 1;
   }
-  if (options.listing_to_stdout()) return convert_to_stdout(captures, system);
+  if (options.listing_to_stdout()) {
+    return convert_to_stdout(options, captures, system);
+  }
   const int status = convert_to_file(options, captures, system);
   return check_echo(system) != 0 ? 1 : status;
 }

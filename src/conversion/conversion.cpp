@@ -16,7 +16,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
     : config_(config),
       input_stream_(capture, how),
       output_stream_(listing),
-      console_(console) {
+      console_(console),
+      records_(config.format) {
   // Names reach the console before any wait for the capture.
   input_stream_.before_block([this] { flush_echo(); });
   const std::size_t lead = config_.bar_column >= 2 ? config_.bar_column - 2 : 0;
@@ -26,6 +27,9 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
   current_entry_.description.reserve(kDescriptionCapacity);
   echo_.reserve(kEchoBatch + kRawLineLength + 1);
+  if (config_.format != output_format::listing) {
+    shown_.reserve(kDescriptionCapacity);
+  }
 }
 
 void conversion::run() {
@@ -50,10 +54,15 @@ void conversion::flush_echo() {
 }
 
 convert_result convert(std::string_view capture) {
+  return convert(capture, settings());
+}
+
+convert_result convert(std::string_view capture, const settings& config) {
   memory_source source(capture);
   string_sink listing;
   string_sink console;
-  conversion run(source, listing, console);
+  listing.write(format_header(config.format));
+  conversion run(source, listing, console, config);
   run.run();
   return {std::move(listing.text), std::move(console.text)};
 }

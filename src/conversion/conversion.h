@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/formats.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "settings.h"
@@ -77,6 +78,12 @@ class conversion {
   void write_entry();
   // Writes the continuation lines of the text REST of an entry.
   void write_continuation(std::string_view rest);
+  // Lays current_entry_'s fields out in columns in entry_text_ and
+  // returns the text; DESCRIPTION_AT receives where the description starts.
+  std::string_view lay_out_entry(std::size_t& description_at);
+  // Writes the entry whose text TEXT lay_out_entry gave as a record of the
+  // output format.
+  void write_record(std::string_view text, std::size_t description_at);
   // Hands the names echoed so far to the console.
   void flush_echo();
 
@@ -94,6 +101,8 @@ class conversion {
   std::string gathered_;    // the description being gathered
   std::string entry_text_;  // the entry's whole text, laid out in columns
   std::string echo_;        // names not yet handed to the console
+  std::string shown_;       // a record's description, as the listing shows it
+  record_writer records_;
 };
 
 // Outcome of an in-memory conversion.
@@ -102,8 +111,10 @@ struct convert_result {
   std::string console;
 };
 
-// Converts CAPTURE in memory with the built-in settings.
+// Converts CAPTURE in memory with the built-in settings, or with CONFIG;
+// the output starts with the format's header.
 convert_result convert(std::string_view capture);
+convert_result convert(std::string_view capture, const settings& config);
 
 // The entry that the first line of CAPTURE starts, taken apart and with
 // the continuation lines that follow it gathered, as the conversion has it
