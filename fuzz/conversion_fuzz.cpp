@@ -13,6 +13,7 @@
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "reference/reference_conversion.h"
+#include "support/format_properties.h"
 #include "support/listing_properties.h"
 #include "support/scripted_source.h"
 
@@ -78,5 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (pieces.listing != first.listing || pieces.console != first.console) {
     fail("reading in small pieces gave a different result");
   }
+  // Every other format holds the listing's entries.
+  const auto in_format = [capture, &first](listprep::output_format format) {
+    listprep::settings config;
+    config.format = format;
+    const convert_result out = listprep::convert(capture, config);
+    if (out.console != first.console) fail("a format echoed other names");
+    return out.listing;
+  };
+  const std::string format_fault = listprep::testing::format_fault(
+      first, in_format(listprep::output_format::files_bbs),
+      in_format(listprep::output_format::csv),
+      in_format(listprep::output_format::json));
+  if (!format_fault.empty()) fail(format_fault);
   return 0;
 }
