@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/bytes.h"
 #include "text/code_page_437.h"
 
 namespace listprep::testing {
@@ -27,10 +28,12 @@ std::vector<std::string> lines_of(const std::string& text, std::string_view end,
   return lines;
 }
 
-std::string without_spaces(std::string_view text) {
+// The characters of TEXT that the listing's trims never remove ("!" to
+// "z"): what the listing shows of a field of TEXT holds them all, in order.
+std::string kept_only(std::string_view text) {
   std::string kept;
   for (const char c : text) {
-    if (c != ' ') kept += c;
+    if (is_kept(c)) kept += c;
   }
   return kept;
 }
@@ -175,9 +178,10 @@ std::string format_fault(const convert_result& listing,
       return "csv: name or description differs" + at;
     }
     // What the listing shows in front of the description is the fields,
-    // all of them where it shows any description.
-    const std::string fields = without_spaces(row[0] + row[1] + row[2]);
-    const std::string shown = utf8(without_spaces(before));
+    // all of them where it shows any description, less what its trims
+    // took from the ends of lines.
+    const std::string fields = kept_only(row[0] + row[1] + row[2]);
+    const std::string shown = kept_only(before);
     if (description.empty() ? !fields.starts_with(shown) : fields != shown) {
       return "csv: size or date is not the listing's" + at;
     }
