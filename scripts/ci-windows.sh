@@ -13,7 +13,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
-scripts/deps.sh cmake make g++-mingw-w64-x86-64-posix wine64
+scripts/deps.sh cmake make g++-mingw-w64-x86-64-posix wine64 nlohmann-json3-dev
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DLISTPREP_TESTS=OFF -DLISTPREP_WERROR=ON \
@@ -113,7 +113,7 @@ expect_files "$scratch/empty" ""
 label=help
 run "$scratch/empty" --help
 [ "$status" -eq 0 ] || fail "$label: exit status $status"
-for option in --output=FILE --quiet --screen --help --version; do
+for option in --format=FORMAT --output=FILE --quiet --screen --help --version; do
   grep -q -e "$option" "$scratch/out" || fail "$label: $option not listed"
 done
 

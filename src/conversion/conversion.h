@@ -71,10 +71,10 @@ class conversion {
   // current_entry_.  START may be a view into the reader's buffer: it is
   // copied before anything more is read.
   void gather_continuation(std::string_view start);
-  // Writes current_entry_ to the listing, echoes its name on the console
-  // and empties it.  Names reach the console in batches: when a batch is
-  // full, before each block of the capture is taken (which may mean
-  // waiting for it) and when run() ends.
+  // Writes current_entry_ to the listing (as one record in the other
+  // formats), echoes its name on the console and empties it.  Names reach the
+  // console in batches: when a batch is full, before each block of the capture
+  // is taken (which may mean waiting for it) and when run() ends.
   void write_entry();
   // Writes the continuation lines of the text REST of an entry.
   void write_continuation(std::string_view rest);
