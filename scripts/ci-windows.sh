@@ -5,8 +5,8 @@
 # golden directory holds them) byte for byte as on Linux, the console the
 # same text (with the CR LF line ends of the Windows C runtime's text
 # mode), and the options, standard input and output, several captures and
-# the failure paths the same results, messages and exit status.  A second run in the same
-# directory must replace the existing listing.
+# the failure paths the same results, messages and exit status.  A second
+# run in the same directory must replace the existing listing.
 # On a fresh Debian machine the first run installs MinGW-w64 and Wine
 # (about a hundred packages, a few minutes); later runs take about a
 # minute, most of it starting Wine.
