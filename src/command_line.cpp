@@ -208,7 +208,7 @@ std::string help_text() {
          "\n"
          "  -f, --format=FORMAT  write FORMAT: listing (the default), "
          "files-bbs\n"
-         "                       (name and description on one line), csv, "
+         "                       (name and description on one line), csv "
          "or json\n"
          "                       (JSON Lines); csv and json are UTF-8\n"
          "  -o, --output=FILE  write the listing to FILE instead of "
