@@ -1,5 +1,6 @@
 #!/bin/sh
-# Benchmarks listprep against cat and wc on a generated capture and writes
+# Benchmarks listprep against cat and wc on a generated capture, and each
+# output format against the listing, and writes
 # the figures to BENCHMARKS.md.
 #
 # Usage: bench/run.sh [SIZE_MB]
@@ -28,7 +29,7 @@ report=${LISTPREP_BENCH_REPORT:-BENCHMARKS.md}
 case "$report" in /*) ;; *) report=$root/$report ;; esac
 case "$rss_big_mb" in '' | *[!0-9]* | 0) echo "LISTPREP_BENCH_BIG_MB must be 1 or more" >&2; exit 1 ;; esac
 
-scripts/deps.sh cmake make g++ libbenchmark-dev time
+scripts/deps.sh cmake make g++ libbenchmark-dev time nlohmann-json3-dev
 
 echo "== Building (build-bench)"
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLISTPREP_BENCH=ON \
@@ -142,6 +143,39 @@ plain_screen_s=$(median plain-screen.times)
 colour_screen_s=$(median colour-screen.times)
 rm -f plain colour newlist.dat
 
+# The other output formats on the same capture, against the listing; each
+# writes its own default file beside the capture.
+echo "== Timing the formats, $runs runs each after a warm-up"
+formats="files-bbs csv json"
+: >listing.times
+for format in $formats; do
+  : >"$format.times"
+  timed /dev/null "'$listprep' -f $format capture > /dev/null"
+done
+i=0
+while [ "$i" -lt "$runs" ]; do
+  timed listing.times "'$listprep' capture > /dev/null"
+  for format in $formats; do
+    timed "$format.times" "'$listprep' -f $format capture > /dev/null"
+  done
+  i=$((i + 1))
+done
+listing_s=$(median listing.times)
+format_rows="| \`listing\` | $(wc -c <newlist.dat) | ${listing_s} s | $(mib_per_s "$bytes" "$listing_s") | 1.00 |"
+for format in $formats; do
+  case $format in
+    files-bbs) file=files.bbs ;;
+    csv) file=newlist.csv ;;
+    json) file=newlist.jsonl ;;
+  esac
+  format_s=$(median "$format.times")
+  format_rows="$format_rows
+| \`$format\` | $(wc -c <"$file") | ${format_s} s | $(mib_per_s "$bytes" "$format_s") | $(ratio "$format_s" "$listing_s") |"
+  echo "$format  ${format_s} s  $(mib_per_s "$bytes" "$format_s") MiB/s  ratio to listing $(ratio "$format_s" "$listing_s")"
+  rm -f "$file"
+done
+rm -f newlist.dat
+
 echo "== Linear cost: long descriptions and long lines"
 "$gen" --kind long-descriptions --seed 2 "${size_mb}M" long-descriptions
 : >desc.times
@@ -247,6 +281,16 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo "| plain, $plain_bytes bytes | \`listprep\` | ${plain_s} s | $(mib_per_s "$plain_bytes" "$plain_s") | 1.00 |"
   echo "| plain | \`listprep --screen\` | ${plain_screen_s} s | $(mib_per_s "$plain_bytes" "$plain_screen_s") | $(ratio "$plain_screen_s" "$plain_s") |"
   echo "| colour, $colour_bytes bytes | \`listprep --screen\` | ${colour_screen_s} s | $(mib_per_s "$colour_bytes" "$colour_screen_s") | $(ratio "$colour_screen_s" "$plain_s") |"
+  echo "## Formats"
+  echo
+  echo "The same capture written in each format with \`-f FORMAT\` to the"
+  echo "format's default file, $runs runs each after a warm-up, interleaved;"
+  echo "median wall time. The ratio is to the listing timed in the same runs."
+  echo "\`csv\` and \`json\` also convert the text to UTF-8 and quote or escape it."
+  echo
+  echo "| Format | Output bytes | Median | MiB/s | Ratio to listing |"
+  echo "|---|---:|---:|---:|---:|"
+  echo "$format_rows"
   echo
   echo "## Cost against size"
   echo

@@ -13,6 +13,7 @@
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "reference/reference_conversion.h"
+#include "support/format_properties.h"
 #include "support/listing_properties.h"
 #include "support/scripted_source.h"
 
@@ -76,6 +77,20 @@ void check(std::string_view capture, const listprep::settings& config,
   if (pieces.listing != first.listing || pieces.console != first.console) {
     fail("reading in small pieces gave a different result");
   }
+  // Every other format holds the listing's entries.
+  const auto in_format = [capture, &config,
+                          &first](listprep::output_format format) {
+    listprep::settings formatted = config;
+    formatted.format = format;
+    const convert_result out = listprep::convert(capture, formatted);
+    if (out.console != first.console) fail("a format echoed other names");
+    return out.listing;
+  };
+  const std::string format_fault = listprep::testing::format_fault(
+      first, in_format(listprep::output_format::files_bbs),
+      in_format(listprep::output_format::csv),
+      in_format(listprep::output_format::json));
+  if (!format_fault.empty()) fail(format_fault);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ report=$(mktemp "${TMPDIR:-/tmp}/listprep-bench-report.XXXXXX")
 trap 'rm -f "$report"' EXIT
 LISTPREP_BENCH_REPORT=$report LISTPREP_BENCH_RUNS=1 LISTPREP_BENCH_BIG_MB=8 \
   LISTPREP_BENCH_MICRO_TIME=0.01 bench/run.sh 4
-for heading in '## Throughput' '## Screen replay' '## Cost against size' \
+for heading in '## Throughput' '## Formats' '## Screen replay' \
+  '## Cost against size' \
   '## Peak resident memory' '## Micro-benchmarks'; do
   grep -q "^$heading" "$report" || {
     echo "The report lacks \"$heading\"" >&2

@@ -5,13 +5,15 @@
 # manual page must render without a warning from groff or mandoc, and the
 # version of the package, of --version and of the manual page must agree.
 # Installs what it needs and lacks from Debian's packages: cmake, make,
-# g++, dpkg-dev, file, gzip, groff-base and mandoc (a second formatter for
-# the manual page check).
+# g++, dpkg-dev, file, gzip, groff-base, mandoc (a second formatter for
+# the manual page check) and nlohmann-json3-dev (headers only: the
+# package does not depend on it).
 # Usage: scripts/ci-package.sh   (the package is left in build-pkg/)
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
-scripts/deps.sh cmake make g++ dpkg-dev file gzip groff-base mandoc
+scripts/deps.sh cmake make g++ dpkg-dev file gzip groff-base mandoc \
+  nlohmann-json3-dev
 
 rm -f build-pkg/*.deb
 cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DLISTPREP_TESTS=OFF \

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Cross-compiles a self-contained listprep.exe for 64-bit Windows with
 # MinGW-w64 and runs it under Wine: every golden capture must give the same
-# newlist.dat byte for byte as on Linux, the console the same text (with the
-# CR LF line ends of the Windows C runtime's text mode), and the options,
-# standard input and output, several captures and the failure paths the
-# same results, messages and exit status.  A second run in the same
-# directory must replace the existing listing.
+# newlist.dat (and files.bbs, newlist.csv and newlist.jsonl where the
+# golden directory holds them) byte for byte as on Linux, the console the
+# same text (with the CR LF line ends of the Windows C runtime's text
+# mode), and the options, standard input and output, several captures and
+# the failure paths the same results, messages and exit status.  A second
+# run in the same directory must replace the existing listing.
 # On a fresh Debian machine the first run installs MinGW-w64 and Wine
 # (about a hundred packages, a few minutes); later runs take about a
 # minute, most of it starting Wine.
@@ -13,7 +14,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
-scripts/deps.sh cmake make g++-mingw-w64-x86-64-posix wine64
+scripts/deps.sh cmake make g++-mingw-w64-x86-64-posix wine64 nlohmann-json3-dev
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DLISTPREP_TESTS=OFF -DLISTPREP_WERROR=ON \
@@ -113,7 +114,7 @@ expect_files "$scratch/empty" ""
 label=help
 run "$scratch/empty" --help
 [ "$status" -eq 0 ] || fail "$label: exit status $status"
-for option in --output=FILE --quiet --screen --help --version; do
+for option in --format=FORMAT --output=FILE --quiet --screen --help --version; do
   grep -q -e "$option" "$scratch/out" || fail "$label: $option not listed"
 done
 
@@ -219,6 +220,7 @@ if [ "$failures" -ne 0 ]; then
   echo "Windows: $failures check(s) failed"
   exit 1
 fi
-echo "Windows: $golden_cases golden captures, the options, standard input" \
+echo "Windows: $golden_cases golden captures (in every format they hold)," \
+  "the options, standard input" \
   "and output, several captures and the failure paths give the Linux" \
   "results under Wine"

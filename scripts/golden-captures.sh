@@ -3,7 +3,8 @@
 # built or packaged elsewhere and compares the listing and the console byte
 # for byte (with the options, exit status and messages the golden
 # directory gives in "options", "status" and "errors"), then runs again over the listing just written, which must be
-# replaced.
+# replaced.  A golden directory that holds the capture in other formats
+# (files.bbs, newlist.csv, newlist.jsonl) is converted to each of them too.
 #
 # The sourcing script defines:
 #   run DIR ARG...   runs its listprep with ARGs in DIR, standard output into
@@ -51,4 +52,33 @@ check_golden_captures() {
       fail "$label: files left behind: $(ls "$work" | tr '\n' ' ')"
   done
   [ "$golden_cases" -gt 0 ] || fail "no golden capture found"
+  check_golden_formats
+}
+
+# Converts each golden capture to every other format for which the golden
+# directory holds the output, into the format's default file.
+check_golden_formats() {
+  for golden in tests/golden/*/; do
+    [ -f "$golden/capture" ] || continue
+    for format in files-bbs:files.bbs csv:newlist.csv json:newlist.jsonl; do
+      file=${format#*:}
+      format=${format%%:*}
+      [ -f "$golden/$file" ] || continue
+      label=golden/$(basename "$golden")/$format
+      work="$scratch/golden-$(basename "$golden")-$format"
+      mkdir "$work"
+      cp "$golden/capture" "$work/"
+      options=""
+      [ ! -f "$golden/options" ] || options=$(cat "$golden/options")
+      # shellcheck disable=SC2086  # options are words
+      run "$work" $options -f "$format" capture
+      [ "$status" -eq "$(cat "$golden/status")" ] ||
+        fail "$label: exit status $status"
+      cmp -s "$work/$file" "$golden/$file" || fail "$label: $file differs"
+      console "$golden/console" | cmp -s - "$scratch/out" ||
+        fail "$label: console differs"
+      [ "$(ls "$work" | tr '\n' ' ')" = "capture $file " ] ||
+        fail "$label: files: $(ls "$work" | tr '\n' ' ')"
+    done
+  done
 }

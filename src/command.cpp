@@ -18,6 +18,7 @@
 
 #include "command_line.h"
 #include "conversion/conversion.h"
+#include "conversion/formats.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 
@@ -130,15 +131,29 @@ bool open_captures(const command_options& options, const command_system& sys,
   return all;
 }
 
-// Converts CAPTURES in order into LISTING, echoing names to ECHO.  Each
-// capture runs through a conversion of its own, so that an entry never
-// gathers lines from the next capture.  Returns false, after reporting a
-// read error, when a capture could not be read; stops early, returning
-// true, when the listing could not be written.
+// The conversion's settings for OPTIONS.
+settings output_settings(const command_options& options) {
+  settings config;
+  config.format = options.format;
+  config.screen = options.screen;
+  return config;
+}
+
+// Converts CAPTURES in order into LISTING, in the format CONFIG names,
+// echoing names to ECHO.  Each capture runs through a conversion of its
+// own, so that an entry never gathers lines from the next capture; the
+// format's header comes once, before the first.  Returns false, after reporting
+// a read error, when a capture could not be read; stops early, returning true,
+// when the listing could not be written.
 bool convert_all(std::vector<open_capture>& captures, const settings& config,
                  byte_sink& listing, byte_sink& echo, std::FILE* err,
                  bool& write_failed) {
   write_failed = false;
+  const std::string_view header = format_header(config.format);
+  if (!header.empty() && !listing.write(header)) {
+    write_failed = true;
+    return true;
+  }
   for (open_capture& capture : captures) {
     file_source source(capture.file);
     conversion run(source, listing, echo, config,
@@ -177,26 +192,18 @@ int check_echo(const command_system& sys) {
   return 0;
 }
 
-// The settings of the conversion that OPTIONS ask for.
-settings conversion_settings(const command_options& options) {
-  settings config;
-  config.screen = options.screen;
-  return config;
-}
-
 // Writes the listing to standard output.
 int convert_to_stdout(const command_options& options,
                       std::vector<open_capture>& captures,
                       const command_system& sys) {
-  const settings config = conversion_settings(options);
   std::fflush(sys.out);
   make_binary(sys.out);
   file_sink listing(sys.out);
   background_sink listing_behind(listing);
   null_sink no_echo;
   bool write_failed = false;
-  const bool read = convert_all(captures, config, listing_behind, no_echo,
-                                sys.err, write_failed);
+  const bool read = convert_all(captures, output_settings(options),
+                                listing_behind, no_echo, sys.err, write_failed);
   write_failed = !listing_behind.finish() || write_failed;
   int write_error = listing.error();
   errno = 0;
@@ -252,7 +259,6 @@ int convert_to_file(const command_options& options,
                     std::vector<open_capture>& captures,
                     const command_system& sys) {
   namespace fs = std::filesystem;
-  const settings config = conversion_settings(options);
   const std::string& name = options.output;
   std::error_code ignored;
   const fs::file_type kind = fs::status(name, ignored).type();
@@ -290,8 +296,8 @@ int convert_to_file(const command_options& options,
   byte_sink& echo = options.quiet ? static_cast<byte_sink&>(no_echo)
                                   : static_cast<byte_sink&>(echo_out);
   bool write_failed = false;
-  const bool read = convert_all(captures, config, listing_behind, echo, sys.err,
-                                write_failed);
+  const bool read = convert_all(captures, output_settings(options),
+                                listing_behind, echo, sys.err, write_failed);
   write_failed = !listing_behind.finish() || write_failed;
   const int write_error = listing.error();
   close_captures(captures);

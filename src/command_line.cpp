@@ -5,16 +5,19 @@
 #include <cstring>
 #include <string_view>
 
+#include "conversion/formats.h"
+
 namespace listprep {
 namespace {
 
 // Values getopt_long returns for options that have no short form.
 enum : int { kHelpOption = 256, kVersionOption };
 
-constexpr char kShortOptions[] = "ho:qs";
+constexpr char kShortOptions[] = "f:ho:qs";
 
 // The long options; the last entry, all zero, ends the table.
 constexpr struct option kLongOptions[] = {
+    {"format", required_argument, nullptr, 'f'},
     {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},
     {"screen", no_argument, nullptr, 's'},
@@ -101,6 +104,17 @@ std::string short_option_error(int character) {
   return "invalid option -- " + shown;
 }
 
+// The message for an unknown format NAME.
+std::string format_error(std::string_view name) {
+  std::string known;
+  const std::size_t count = std::size(kFormatNames);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) known += i + 1 < count ? ", " : " or ";
+    known.append(kFormatNames[i].name);
+  }
+  return "invalid format " + quoted(name) + " (choose " + known + ")";
+}
+
 }  // namespace
 
 parsed_command_line parse_command_line(int argc, char** argv) {
@@ -112,14 +126,23 @@ parsed_command_line parse_command_line(int argc, char** argv) {
   command_options& options = parsed.options;
   bool help = false;
   bool version = false;
+  bool output_named = false;
   opterr = 0;  // the messages are made here
   optind = 0;  // start afresh, also when called more than once
   for (;;) {
     const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
     if (c == -1) break;
     switch (c) {
+      case 'f':
+        if (!find_format(optarg, options.format)) {
+          parsed.what = parsed_command_line::action::usage_error;
+          parsed.error = format_error(optarg);
+          return parsed;
+        }
+        break;
       case 'o':
         options.output = optarg;
+        output_named = true;
         break;
       case 'q':
         options.quiet = true;
@@ -152,6 +175,7 @@ parsed_command_line parse_command_line(int argc, char** argv) {
     parsed.what = parsed_command_line::action::version;
     return parsed;
   }
+  if (!output_named) options.output = default_output_name(options.format);
   options.captures.assign(argv + optind, argv + argc);
   parsed.what = parsed_command_line::action::usage_error;
   if (options.captures.empty()) {
@@ -182,8 +206,15 @@ std::string help_text() {
          "listing.\n"
          "With CAPTURE -, read standard input.\n"
          "\n"
+         "  -f, --format=FORMAT  write FORMAT: listing (the default), "
+         "files-bbs\n"
+         "                       (name and description on one line), csv "
+         "or json\n"
+         "                       (JSON Lines); csv and json are UTF-8\n"
          "  -o, --output=FILE  write the listing to FILE instead of "
-         "newlist.dat;\n"
+         "newlist.dat\n"
+         "                       (files.bbs, newlist.csv or newlist.jsonl "
+         "with -f);\n"
          "                       with FILE -, to standard output (the names "
          "are\n"
          "                       then not echoed)\n"

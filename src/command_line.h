@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "settings.h"
+
 namespace listprep {
 
 inline constexpr const char* kProgramName = "listprep";
@@ -18,8 +20,10 @@ inline constexpr const char* kStandardStream = "-";
 
 // What the command was asked to do.
 struct command_options {
-  std::string output = kDefaultListing;  // "-": standard output
-  bool quiet = false;                    // do not echo the names
+  // "-": standard output.  Without -o, the default file of the format.
+  std::string output = kDefaultListing;
+  output_format format = output_format::listing;
+  bool quiet = false;  // do not echo the names
   // Read the captures as the terminal showed them (replaying colour codes,
   // cursor moves, backspaces, tabs and overprinting).
   bool screen = false;

@@ -49,8 +49,17 @@ inline constexpr std::size_t kDescriptionColumn = 33;
 // start ends there.
 inline constexpr std::string_view kSeparatorRun = "===";
 
+// Records of the other output formats.
+// Width a files-bbs line gives the name, the separating space included.
+inline constexpr std::size_t kFilesBbsNameWidth = 13;
+
+// What the conversion writes for each entry: the fixed-column listing or
+// one record in another format.
+enum class output_format { listing, files_bbs, csv, json };
+
 // Built-in settings of the layout and the recognition.
 struct settings {
+  output_format format = output_format::listing;
   std::size_t name_window = kNameWindow;  // characters the blank-window
                                           // rule examines
   std::size_t bar_column = 32;  // 1-based column of a continuation line's bar

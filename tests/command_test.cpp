@@ -351,6 +351,74 @@ TEST(Command, Table) {
        "listprep: the listing needs a name: '-o' with an empty FILE\n" + kTry,
        {{"a", kCaptureA}}},
 
+      // Formats: each has its own default file; the header comes once.
+      {"-f csv: newlist.csv, one header for several captures",
+       "-f csv a b",
+       nullptr,
+       {{"a", kCaptureA}, {"b", kCaptureB}, {"newlist.dat", kOld}},
+       0,
+       "A.ZIP\nB.ZIP\n",
+       "",
+       {{"a", kCaptureA},
+        {"b", kCaptureB},
+        {"newlist.dat", kOld},
+        {"newlist.csv",
+         "name,size,date,description\r\nA.ZIP,1,2,x\r\nB.ZIP,3,4,y "
+         "more\r\n"}}},
+      {"--format=json to standard output",
+       "--format=json -o - b",
+       nullptr,
+       {{"b", kCaptureB}},
+       0,
+       R"({"name":"B.ZIP","size":"3","date":"4","description":"y more"})"
+       "\n",
+       "",
+       {{"b", kCaptureB}}},
+      {"-f files-bbs: files.bbs; -o names another file",
+       "-f files-bbs a -o list.bbs -f files-bbs b",
+       nullptr,
+       {{"a", kCaptureA}, {"b", kCaptureB}},
+       0,
+       "A.ZIP\nB.ZIP\n",
+       "",
+       {{"a", kCaptureA},
+        {"b", kCaptureB},
+        {"list.bbs", "A.ZIP        x\r\nB.ZIP        y more\r\n"}}},
+      {"-f listing is the default",
+       "-f listing a",
+       nullptr,
+       {{"a", kCaptureA}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA}, {"newlist.dat", kListingA}}},
+      {"-f json: a failed run leaves newlist.jsonl as it was",
+       "-f json a missing.txt",
+       nullptr,
+       {{"a", kCaptureA}, {"newlist.jsonl", "old\n"}},
+       1,
+       "File not found\n",
+       "listprep: cannot open missing.txt: No such file or directory\n",
+       {{"a", kCaptureA}, {"newlist.jsonl", "old\n"}}},
+      {"an unknown format",
+       "-f xml a",
+       nullptr,
+       {{"a", kCaptureA}},
+       1,
+       "",
+       "listprep: invalid format 'xml' (choose listing, files-bbs, csv or "
+       "json)\n" +
+           kTry,
+       {{"a", kCaptureA}}},
+      {"-f without its argument",
+       "a -f",
+       nullptr,
+       {{"a", kCaptureA}},
+       1,
+       "",
+       "listprep: option requires an argument -- 'f'\n" + kTry,
+       {{"a", kCaptureA}}},
+
       // Captures that cannot be opened: nothing is created or replaced.
       {"missing capture",
        "missing.txt",
@@ -485,8 +553,9 @@ TEST(Command, HelpListsEveryOptionOnStandardOutput) {
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("Usage: listprep [OPTION]... CAPTURE...\n"))
       << help.out;
-  for (const char* option : {"-o, --output=FILE", "-q, --quiet", "-s, --screen",
-                             "--help", "--version"}) {
+  for (const char* option :
+       {"-f, --format=FORMAT", "-o, --output=FILE", "-q, --quiet",
+        "-s, --screen", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   // -h, and --help among other arguments, give the same text.

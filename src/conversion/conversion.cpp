@@ -22,7 +22,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
     : config_(config),
       input_stream_(capture, how, config.screen),
       output_stream_(listing),
-      console_(console) {
+      console_(console),
+      records_(config.format) {
   // Names reach the console before any wait for the capture.
   input_stream_.before_block([this] { flush_echo(); });
   const std::size_t lead = config_.bar_column >= 2 ? config_.bar_column - 2 : 0;
@@ -33,6 +34,9 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
   current_entry_.description.reserve(kDescriptionCapacity);
   echo_.reserve(kEchoBatch + kRawLineLength + 1);
+  if (config_.format != output_format::listing) {
+    shown_.reserve(kDescriptionCapacity);
+  }
 }
 
 void conversion::run() {
@@ -64,6 +68,7 @@ convert_result convert(std::string_view capture, const settings& config) {
   memory_source source(capture);
   string_sink listing;
   string_sink console;
+  listing.write(format_header(config.format));
   conversion run(source, listing, console, config);
   run.run();
   return {std::move(listing.text), std::move(console.text)};

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/formats.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "settings.h"
@@ -73,13 +74,19 @@ class conversion {
   // current_entry_.  START may be a view into the reader's buffer: it is
   // copied before anything more is read.
   void gather_continuation(std::string_view start);
-  // Writes current_entry_ to the listing, echoes its name on the console
-  // and empties it.  Names reach the console in batches: when a batch is
-  // full, before each block of the capture is taken (which may mean
-  // waiting for it) and when run() ends.
+  // Writes current_entry_ to the listing (as one record in the other
+  // formats), echoes its name on the console and empties it.  Names reach the
+  // console in batches: when a batch is full, before each block of the capture
+  // is taken (which may mean waiting for it) and when run() ends.
   void write_entry();
   // Writes the continuation lines of the text REST of an entry.
   void write_continuation(std::string_view rest);
+  // Lays current_entry_'s fields out in columns in entry_text_ and
+  // returns the text; DESCRIPTION_AT receives where the description starts.
+  std::string_view lay_out_entry(std::size_t& description_at);
+  // Writes the entry whose text TEXT lay_out_entry gave as a record of the
+  // output format.
+  void write_record(std::string_view text, std::size_t description_at);
   // Hands the names echoed so far to the console.
   void flush_echo();
 
@@ -97,6 +104,8 @@ class conversion {
   std::string gathered_;    // the description being gathered
   std::string entry_text_;  // the entry's whole text, laid out in columns
   std::string echo_;        // names not yet handed to the console
+  std::string shown_;       // a record's description, as the listing shows it
+  record_writer records_;
 };
 
 // Outcome of an in-memory conversion.
@@ -105,7 +114,8 @@ struct convert_result {
   std::string console;
 };
 
-// Converts CAPTURE in memory with the built-in settings, or with CONFIG.
+// Converts CAPTURE in memory with the built-in settings, or with CONFIG;
+// the output starts with the format's header.
 convert_result convert(std::string_view capture);
 convert_result convert(std::string_view capture, const settings& config);
 

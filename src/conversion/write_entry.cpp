@@ -7,30 +7,71 @@
 namespace listprep {
 namespace {
 
-// Inserts FIELD into the SIZE characters at LINE at COLUMN, or one space
-// after the text already there when that text reaches past COLUMN (or
-// reaches it exactly and FIELD starts with a non-space), so that fields
-// never run together; returns the new size.  LINE has room for the
-// insertion as insert_at_column wants it.
-std::size_t place_field(char* line, std::size_t size, std::string_view field,
-                        std::size_t column) {
+// The column at which FIELD goes into the SIZE characters at LINE when it
+// is placed at COLUMN: COLUMN itself, or one space after the text already
+// there when that text reaches past COLUMN (or reaches it exactly and
+// FIELD starts with a non-space), so that fields never run together.
+std::size_t field_column(const char* line, std::size_t size,
+                         std::string_view field, std::size_t column) {
   std::size_t used = size;
   while (used > 0 && line[used - 1] == ' ') --used;
   if (used > column ||
       (used == column && !field.empty() && field.front() != ' ')) {
     column = used + 1;
   }
-  return insert_at_column(line, size, field, column);
+  return column;
+}
+
+// Inserts FIELD into the SIZE characters at LINE at its field_column and
+// returns the new size.  LINE has room for the insertion as
+// insert_at_column wants it.
+std::size_t place_field(char* line, std::size_t size, std::string_view field,
+                        std::size_t column) {
+  return insert_at_column(line, size, field,
+                          field_column(line, size, field, column));
+}
+
+// The first line of the entry text TEXT, broken at WIDTH, before it is
+// trimmed; REST receives the text that follows it.
+std::string_view first_line(std::string_view text, std::size_t width,
+                            std::string_view& rest) {
+  const std::string_view window = text.substr(0, width + 1);
+  const line_break cut = break_at_width(window, width);
+  rest = text.substr(cut.rest);
+  return window.substr(0, cut.keep);
+}
+
+// The text of the next continuation line that the listing shows of REST,
+// the entry's text not yet shown, broken at ROOM (the width behind the
+// prefix) and before it is trimmed; REST loses it.  Empty when no line
+// follows: the text has ended, or reached a separator run.
+std::string_view next_continuation(std::string_view& rest, std::size_t room) {
+  rest = skip_spaces(rest);
+  // A run of equals signs is a separator that was swept into the
+  // description: nothing from it on belongs to the entry.
+  if (rest.empty() || rest.starts_with(kSeparatorRun)) return {};
+  line_break cut = break_at_width(rest, room);
+  // No room at all behind the prefix: one character a line.
+  if (cut.keep == 0) cut = {1, 1};
+  const std::string_view line = rest.substr(0, cut.keep);
+  rest.remove_prefix(cut.rest);
+  return line;
+}
+
+// The room behind the prefix of a continuation line.  The prefix ends with
+// a space and holds no kept character, so a line breaks where its text
+// breaks at that room (a break that only the prefix offers is a hard break
+// of the text), and trimming the line is trimming its text.
+std::size_t continuation_room(std::size_t width, std::size_t lead) {
+  return width > lead ? width - lead : 0;
 }
 
 }  // namespace
 
-void conversion::write_entry() {
-  const std::size_t width = config_.wrap_width;
-  list_entry& entry = current_entry_;
-
-  // Lay the fields out in entry_text_: laying out adds at most the
-  // description's column and three spaces a field.
+std::string_view conversion::lay_out_entry(std::size_t& description_at) {
+  const list_entry& entry = current_entry_;
+  // Laying out adds at most the description's column and three spaces a
+  // field.
   const std::size_t most = entry.name.size() + entry.size.size() +
                            entry.date.size() + entry.description.size() +
                            kDescriptionColumn + 9;
@@ -54,47 +95,85 @@ void conversion::write_entry() {
     size = place_field(text, size, entry.size, kSizeColumn);
     size = place_field(text, size, entry.date, kDateColumn);
   }
-  size = place_field(text, size, entry.description, kDescriptionColumn);
+  description_at =
+      field_column(text, size, entry.description, kDescriptionColumn);
+  size = insert_at_column(text, size, entry.description, description_at);
+  return {text, size};
+}
 
-  // The first line: broken at the width and trimmed.
-  const std::string_view all(text, size);
-  const std::string_view window = all.substr(0, width + 1);
-  const line_break cut = break_at_width(window, width);
-  const std::size_t keep = kept_length(window.substr(0, cut.keep));
-  std::memcpy(output_stream_.begin_line(keep), window.data(), keep);
-  output_stream_.end_line(keep);
+void conversion::write_entry() {
+  list_entry& entry = current_entry_;
+  std::size_t description_at = 0;
+  const std::string_view text = lay_out_entry(description_at);
+  if (config_.format == output_format::listing) {
+    // The first line, broken at the width and trimmed.
+    std::string_view rest;
+    const std::string_view line = first_line(text, config_.wrap_width, rest);
+    const std::size_t keep = kept_length(line);
+    std::memcpy(output_stream_.begin_line(keep), line.data(), keep);
+    output_stream_.end_line(keep);
+    write_continuation(rest);
+  } else {
+    write_record(text, description_at);
+  }
   echo_.append(entry.name);
   echo_.push_back('\n');
   if (echo_.size() >= kEchoBatch) flush_echo();
-
-  write_continuation(all.substr(cut.rest));
   entry.clear();
   ++entries_;
 }
 
 void conversion::write_continuation(std::string_view rest) {
-  const std::size_t width = config_.wrap_width;
   const std::size_t lead = prefix_.size();
-  // The prefix ends with a space and holds no kept character, so a line
-  // breaks where its text breaks at the room behind the prefix (a break
-  // that only the prefix offers is a hard break of the text), and
-  // trimming the line is trimming its text.
-  const std::size_t room = width > lead ? width - lead : 0;
+  const std::size_t room = continuation_room(config_.wrap_width, lead);
   for (;;) {
-    rest = skip_spaces(rest);
-    // A run of equals signs is a separator that was swept into the
-    // description: nothing from it on belongs to the entry.
-    if (rest.empty() || rest.starts_with(kSeparatorRun)) break;
-    line_break cut = break_at_width(rest, room);
-    // No room at all behind the prefix: one character a line.
-    if (cut.keep == 0) cut = {1, 1};
-    const std::size_t length = kept_length(rest.substr(0, cut.keep));
+    const std::string_view text = next_continuation(rest, room);
+    if (text.empty()) break;
+    const std::size_t length = kept_length(text);
     char* const line = output_stream_.begin_line(lead + length);
     std::memcpy(line, prefix_.data(), lead);
-    std::memcpy(line + lead, rest.data(), length);
+    std::memcpy(line + lead, text.data(), length);
     output_stream_.end_line(lead + length);
-    rest.remove_prefix(cut.rest);
   }
+}
+
+// Kept out of line: inlined into the conversion loop, it would change what
+// else the compiler inlines there, and the listing would pay for it.
+[[gnu::noinline]] void conversion::write_record(std::string_view text,
+                                                std::size_t description_at) {
+  // The description is what the listing shows of it, its lines joined
+  // again: with one space where a line broke at a space, with nothing
+  // where it broke through a word.  Only the first line may show fields
+  // before it, and only there may it start with spaces, which the listing
+  // shows as part of the gap after the fields.
+  const char* const description = text.data() + description_at;
+  const char* broken_at = text.data();  // where the line before ended
+  shown_.clear();
+  const auto show = [&](std::string_view line) {
+    const bool after_space = line.data() > broken_at;
+    broken_at = line.data() + line.size();
+    line = line.substr(0, kept_length(line));
+    if (line.data() + line.size() <= description) return;
+    if (line.data() < description) {
+      line.remove_prefix(static_cast<std::size_t>(description - line.data()));
+    }
+    if (shown_.empty()) line = skip_spaces(line);
+    if (line.empty()) return;
+    if (!shown_.empty() && after_space) shown_.push_back(' ');
+    shown_.append(line);
+  };
+  std::string_view rest;
+  show(first_line(text, config_.wrap_width, rest));
+  const std::size_t room =
+      continuation_room(config_.wrap_width, prefix_.size());
+  for (;;) {
+    const std::string_view line = next_continuation(rest, room);
+    if (line.empty()) break;
+    show(line);
+  }
+  const list_entry& entry = current_entry_;
+  output_stream_.write_bytes(records_.record(
+      {entry.name, skip_spaces(entry.size), entry.date, shown_}));
 }
 
 }  // namespace listprep

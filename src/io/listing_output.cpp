@@ -150,6 +150,19 @@ void listing_writer::write_line(std::string_view line) {
   buffer_[used_++] = '\n';
 }
 
+void listing_writer::write_bytes(std::string_view bytes) {
+  if (failed_) return;
+  if (buffer_.size() - used_ < bytes.size()) {
+    if (!flush()) return;
+    if (bytes.size() > buffer_.size()) {
+      failed_ = !sink_.write(bytes);
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
 void listing_writer::make_room(std::size_t size) {
   flush();
   // Only a line longer than a whole block needs a larger buffer.

@@ -121,6 +121,8 @@ class listing_writer {
 
   // Queues LINE followed by CR LF.
   void write_line(std::string_view line);
+  // Queues BYTES as they are, line ends included.
+  void write_bytes(std::string_view bytes);
   // Room for a line of up to MAX_SIZE characters, to be filled in place and
   // queued by end_line; valid until the next call on the writer.  After a
   // failure the room is still there, but what is put in it is dropped.

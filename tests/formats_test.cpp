@@ -1,0 +1,244 @@
+// The records of the output formats: the code page 437 table against the
+// C library's converter, and tricky entries in every format.
+#include "conversion/formats.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "text/code_page_437.h"
+
+namespace listprep {
+namespace {
+
+using namespace std::string_literals;
+
+// Converts TEXT with the C library's converter from code page 437 to
+// UTF-8; false when it has no such converter.
+bool iconv_utf8(const std::string& text, std::string& utf8) {
+  const iconv_t cd = iconv_open("UTF-8", "CP437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in = text;
+  utf8.assign(4 * text.size(), '\0');
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  char* out_at = utf8.data();
+  std::size_t out_left = utf8.size();
+  const std::size_t done = iconv(cd, &in_at, &in_left, &out_at, &out_left);
+  iconv_close(cd);
+  EXPECT_NE(done, static_cast<std::size_t>(-1));
+  utf8.resize(utf8.size() - out_left);
+  return true;
+}
+
+TEST(CodePage437, EveryByteAsIconvConvertsIt) {
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    const std::string byte(1, static_cast<char>(c));
+    std::string expected;
+    if (!iconv_utf8(byte, expected)) {
+      GTEST_SKIP() << "the C library's iconv has no CP437 converter";
+    }
+    std::string utf8 = "x";
+    append_cp437_as_utf8(utf8, byte);
+    EXPECT_EQ(utf8, "x" + expected);
+  }
+  // All 256 at once: the output fills the room given for it exactly where
+  // every byte takes three.
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  std::string expected;
+  ASSERT_TRUE(iconv_utf8(all, expected));
+  std::string utf8;
+  append_cp437_as_utf8(utf8, all);
+  EXPECT_EQ(utf8, expected);
+  const std::string boxes(100, '\xc9');
+  utf8.clear();
+  append_cp437_as_utf8(utf8, boxes);
+  EXPECT_EQ(utf8.size(), 300U);
+}
+
+TEST(CodePage437, CodePoints) {
+  EXPECT_EQ(cp437_code_point(0x00), U'\0');
+  EXPECT_EQ(cp437_code_point(0x1b), U'\x1b');  // controls stay controls
+  EXPECT_EQ(cp437_code_point(0x7f), U'\x7f');
+  EXPECT_EQ(cp437_code_point(0x82), U'\u00e9');  // é
+  EXPECT_EQ(cp437_code_point(0xc9), U'\u2554');  // ╔
+  EXPECT_EQ(cp437_code_point(0xff), U'\u00a0');  // no-break space
+}
+
+TEST(Formats, NamesAndDefaultFiles) {
+  struct {
+    std::string name;
+    output_format format;
+    std::string file;
+  } cases[] = {
+      {"listing", output_format::listing, "newlist.dat"},
+      {"files-bbs", output_format::files_bbs, "files.bbs"},
+      {"csv", output_format::csv, "newlist.csv"},
+      {"json", output_format::json, "newlist.jsonl"},
+  };
+  for (auto& c : cases) {
+    output_format format = output_format::csv;
+    ASSERT_TRUE(find_format(c.name, format)) << c.name;
+    EXPECT_EQ(format, c.format);
+    EXPECT_EQ(default_output_name(format), c.file);
+  }
+  for (const char* wrong : {"", "CSV", "jsonl", "files_bbs", "listing "}) {
+    output_format format = output_format::json;
+    EXPECT_FALSE(find_format(wrong, format)) << wrong;
+    EXPECT_EQ(format, output_format::json);
+  }
+}
+
+// The output of CAPTURE in FORMAT, without csv's header line.
+std::string records(const std::string& capture, output_format format) {
+  settings config;
+  config.format = format;
+  std::string out = convert(capture, config).listing;
+  const std::string_view header = format_header(format);
+  EXPECT_EQ(out.substr(0, header.size()), header);
+  return out.substr(header.size());
+}
+
+const std::string kFields = "  100  01-01-93  ";
+const std::string kWord45(45, 'w');
+
+struct record_case {
+  const char* why;
+  std::string capture;
+  std::string files_bbs;
+  std::string csv;
+  std::string json;
+};
+
+// One record in each format for the fields NAME (padded in files-bbs to
+// NAME_PADDED), size 100, date 01-01-93, and a description given as it is
+// in the capture's bytes, in csv and in json.
+record_case row(const char* why, const std::string& capture,
+                const std::string& name, const std::string& description,
+                const std::string& csv_description,
+                const std::string& json_description) {
+  const std::size_t pad = name.size() < 13 ? 13 - name.size() : 1;
+  return {why, capture,
+          name + (description.empty() ? "" : std::string(pad, ' ')) +
+              description + "\r\n",
+          name + ",100,01-01-93," + csv_description + "\r\n",
+          R"({"name":")" + name + R"(","size":"100","date":"01-01-93",)" +
+              R"("description":")" + json_description + "\"}\n"};
+}
+
+TEST(Formats, TrickyEntriesInEveryFormat) {
+  const record_case cases[] = {
+      row("a comma: quoted in csv", "A.ZIP" + kFields + "Tools, games\n",
+          "A.ZIP", "Tools, games", R"("Tools, games")", "Tools, games"),
+      row("double quotes: doubled in csv, escaped in json",
+          "B.ZIP" + kFields + "The \"best\" one\n", "B.ZIP", "The \"best\" one",
+          R"("The ""best"" one")", R"(The \"best\" one)"),
+      row("a backslash: as it is in csv, escaped in json",
+          "C.ZIP" + kFields + "Put in C:\\DOS\\UTIL\n", "C.ZIP",
+          "Put in C:\\DOS\\UTIL", "Put in C:\\DOS\\UTIL",
+          R"(Put in C:\\DOS\\UTIL)"),
+      row("control characters: escaped in json, DEL too may stay raw",
+          "D.ZIP" + kFields + "Bell\x07 tab\there \x1b[1mbold\x7f!\n", "D.ZIP",
+          "Bell\x07 tab\there \x1b[1mbold\x7f!",
+          "Bell\x07 tab\there \x1b[1mbold\x7f!",
+          "Bell\\u0007 tab\\there \\u001b[1mbold\x7f!"),
+      row("NUL, the first control character", "E.ZIP" + kFields + "a\0b\n"s,
+          "E.ZIP", "a\0b"s, "a\0b"s, "a\\u0000b"),
+      row("codes 128 to 255: bytes as they are in files-bbs, UTF-8 elsewhere",
+          "F.ZIP" + kFields + "Caf\x82 \xc9\xcd\xbb \xe1ig \xff!\n", "F.ZIP",
+          "Caf\x82 \xc9\xcd\xbb \xe1ig \xff!",
+          "Caf\u00e9 \u2554\u2550\u2557 \u00dfig \u00a0!",
+          "Caf\u00e9 \u2554\u2550\u2557 \u00dfig \u00a0!"),
+      row("a code of 128 to 255 at the end of a line is trimmed there",
+          "G.ZIP" + kFields + "Menu du caf\x82\n", "G.ZIP", "Menu du caf",
+          "Menu du caf", "Menu du caf"),
+      row("continuation lines joined, the credit cut",
+          "H.ZIP" + kFields + "Nice game\n   for two\n   Upl: BOB\n", "H.ZIP",
+          "Nice game for two", "Nice game for two", "Nice game for two"),
+      row("a word broken hard joins with nothing",
+          "I.ZIP" + kFields + std::string(120, 'x') + " end\n", "I.ZIP",
+          std::string(120, 'x') + " end", std::string(120, 'x') + " end",
+          std::string(120, 'x') + " end"),
+      row("lines broken at spaces join with one space",
+          "J.ZIP" + kFields + kWord45 + "   " + kWord45 + " z\n", "J.ZIP",
+          kWord45 + " " + kWord45 + " z", kWord45 + " " + kWord45 + " z",
+          kWord45 + " " + kWord45 + " z"),
+      row("a separator where a continuation line starts ends the entry",
+          "K.ZIP" + kFields + kWord45 + " ==== Next area ====\n", "K.ZIP",
+          kWord45, kWord45, kWord45),
+      row("a separator inside a line stays",
+          "L.ZIP" + kFields + "one === two\n", "L.ZIP", "one === two",
+          "one === two", "one === two"),
+      row("no description: files-bbs has the name alone",
+          "M.ZIP" + kFields + "\n", "M.ZIP", "", "", ""),
+      row("a 12-character name: one space to the width",
+          "ABCDEFGH.ZIP" + kFields + "x\n", "ABCDEFGH.ZIP", "x", "x", "x"),
+      row("a 13-character name: still one space",
+          "ABCDEFGHI.ZIP" + kFields + "x\n", "ABCDEFGHI.ZIP", "x", "x", "x"),
+      row("a name longer than 13 moves the listing's columns",
+          "A-RATHER-LONG-NAME.ZIP" + kFields + "Shifted description\n",
+          "A-RATHER-LONG-NAME.ZIP", "Shifted description",
+          "Shifted description", "Shifted description"),
+      {"a quote in the size and in the date", "N.ZIP  1\"0  01-\"01-93  x\n",
+       "N.ZIP        x\r\n", "N.ZIP,\"1\"\"0\",\"01-\"\"01-9\",x\r\n",
+       R"({"name":"N.ZIP","size":"1\"0","date":"01-\"01-9","description":"x"})"
+       "\n"},
+      {"the date cut to 8 characters, a long size unpadded",
+       "O.ZIP  123456789  01-01-1993  x\n", "O.ZIP        x\r\n",
+       "O.ZIP,123456789,01-01-19,x\r\n",
+       R"({"name":"O.ZIP","size":"123456789","date":"01-01-19","description":"x"})"
+       "\n"},
+  };
+  for (const record_case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(records(c.capture, output_format::files_bbs), c.files_bbs);
+    EXPECT_EQ(records(c.capture, output_format::csv), c.csv);
+    EXPECT_EQ(records(c.capture, output_format::json), c.json);
+  }
+}
+
+TEST(Formats, DescriptionCutAt4999AsInTheListing) {
+  // Continuation lines of 100 characters: words of four letters.
+  std::string line;
+  for (int i = 0; i < 20; ++i) line += "word ";
+  std::string capture = "P.ZIP" + kFields + "start\n";
+  std::string joined = "start";
+  for (int i = 0; i < 60; ++i) {
+    capture += "   " + line + "\n";
+    joined += " " + line.substr(0, line.size() - 1);
+  }
+  joined.resize(4999);
+  while (joined.back() == ' ') joined.pop_back();
+  for (output_format format :
+       {output_format::files_bbs, output_format::csv, output_format::json}) {
+    const std::string out = records(capture, format);
+    EXPECT_NE(out.find(joined), std::string::npos);
+    EXPECT_EQ(out.find(joined + " "), std::string::npos);
+  }
+  EXPECT_EQ(records(capture, output_format::files_bbs),
+            "P.ZIP        " + joined + "\r\n");
+}
+
+TEST(Formats, EveryEntryOfSeveralInOrder) {
+  const std::string capture =
+      "Area 1\r\nA.ZIP  1  01-01-93  a\r\n   more\r\n\r\nB.ZIP  2  02-02-93  "
+      "b\r\n\x1a ignored";
+  EXPECT_EQ(records(capture, output_format::csv),
+            "A.ZIP,1,01-01-93,a more\r\nB.ZIP,2,02-02-93,b\r\n");
+  EXPECT_EQ(convert(capture, settings()).listing, convert(capture).listing);
+  // Nothing at all: csv still has its header, the others are empty.
+  settings config;
+  config.format = output_format::csv;
+  EXPECT_EQ(convert("no entries\n", config).listing,
+            "name,size,date,description\r\n");
+  config.format = output_format::json;
+  EXPECT_EQ(convert("no entries\n", config).listing, "");
+}
+
+}  // namespace
+}  // namespace listprep
