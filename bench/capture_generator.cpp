@@ -363,8 +363,7 @@ void draw_in_colour(std::string_view line, random_bits& random,
                     std::string& out) {
   static constexpr std::array<sv, 4> kColourCodes = {"\x1b[1;33m", "\x1b[0;36m",
                                                      "\x1b[1;37m", "\x1b[35m"};
-  if (random.chance(3))
-    out.append("\x1b[1mMore (Y/n)? \x1b[0m\r\x1b[K");
+  if (random.chance(3)) out.append("\x1b[1mMore (Y/n)? \x1b[0m\r\x1b[K");
   if (line.empty()) return;
   out.append(random.pick(kColourCodes));
   const std::size_t blanks = line.find("  ");

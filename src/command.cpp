@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +38,34 @@ extern "C" void on_terminate(int signal_number) {
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
+
+// Holds back the signals that remove the temporary file while it lives;
+// they are delivered when it goes.  Windows has no such mask.
+class signals_held {
+ public:
+  signals_held() {
+#ifndef _WIN32
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+#endif
+  }
+  ~signals_held() {
+#ifndef _WIN32
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
+#endif
+  }
+  signals_held(const signals_held&) = delete;
+  signals_held& operator=(const signals_held&) = delete;
+
+ private:
+#ifndef _WIN32
+  sigset_t before_{};
+#endif
+};
 
 void install_signal_handlers() {
   std::signal(SIGINT, on_terminate);
@@ -237,6 +268,9 @@ std::FILE* create_temp(const std::string& output, const command_system& sys) {
     for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
     std::snprintf(temp_name, sizeof temp_name, "%s", name.c_str());
     errno = 0;
+    // A signal between the creation and the note that the file exists
+    // would leave the file behind: it waits until the note is made.
+    const signals_held held;
     if (std::FILE* file = sys.create_new(temp_name)) {
       temp_exists = 1;
       return file;

@@ -83,8 +83,8 @@ TEST(Golden, CapturesConvertToEveryFormat) {
       scratch_dir work;
       fs::copy_file(dir / "capture", work.path() / "capture");
       const std::string in_work =
-          "cd " + testing::shell_quoted(work.path()) + " && " LISTPREP_EXE
-          " " + first_line(dir / "options") + " --format=" + format.format;
+          "cd " + testing::shell_quoted(work.path()) + " && " LISTPREP_EXE " " +
+          first_line(dir / "options") + " --format=" + format.format;
       // The format's own default file, the same names on the console.
       const split_result result =
           testing::run_shell_split(in_work + " capture", work.path() / "run");

@@ -143,11 +143,9 @@ void screen_source::replay() {
       if (c == '\n') {
         // CR LF: one line end, which has been seen already when CR alone
         // ends lines.
-        if (!cr_ends_lines_) {
-          end_line(true);
-          return;
-        }
-        continue;
+        if (cr_ends_lines_) continue;
+        end_line(true);
+        return;
       }
       // A CR on its own takes the cursor back to the start of the row,
       // unless it followed an ESC: the two are dropped.
@@ -169,53 +167,59 @@ void screen_source::replay() {
       }
       continue;
     }
-    if (escape_ == escape::seen) {
-      // ESC and the byte after it, unless that opens a control sequence.
-      escape_ = c == '[' ? escape::sequence : escape::none;
-      parameter_ = 0;
-      parameter_given_ = false;
-      parameter_closed_ = false;
-      continue;
+    if (escape_ != escape::none && take_escape_byte(c)) continue;
+    draw(c);
+  }
+}
+
+bool screen_source::take_escape_byte(char c) {
+  if (escape_ == escape::seen) {
+    // ESC and the byte after it, unless that opens a control sequence.
+    escape_ = c == '[' ? escape::sequence : escape::none;
+    parameter_ = 0;
+    parameter_given_ = false;
+    parameter_closed_ = false;
+    return true;
+  }
+  const auto code = static_cast<unsigned char>(c);
+  if (code >= 0x30 && code <= 0x3f) {  // parameter bytes
+    if (code <= '9' && !parameter_closed_) {
+      parameter_ = std::min(parameter_ * 10 + (code - '0'), kLargestParameter);
+      parameter_given_ = true;
+    } else {
+      parameter_closed_ = true;
     }
-    if (escape_ == escape::sequence) {
-      const auto code = static_cast<unsigned char>(c);
-      if (code >= 0x30 && code <= 0x3f) {  // parameter bytes
-        if (code <= '9' && !parameter_closed_) {
-          parameter_ =
-              std::min(parameter_ * 10 + (code - '0'), kLargestParameter);
-          parameter_given_ = true;
-        } else {
-          parameter_closed_ = true;
-        }
-        continue;
-      }
-      if (code >= 0x20 && code <= 0x2f) {  // intermediate bytes
-        parameter_closed_ = true;
-        continue;
-      }
-      escape_ = escape::none;
-      if (code >= 0x40 && code <= 0x7e) {
-        control_sequence(c);
-        continue;
-      }
-      // Any other byte breaks the sequence off and counts as itself.
+    return true;
+  }
+  if (code >= 0x20 && code <= 0x2f) {  // intermediate bytes
+    parameter_closed_ = true;
+    return true;
+  }
+  escape_ = escape::none;
+  if (code >= 0x40 && code <= 0x7e) {
+    control_sequence(c);
+    return true;
+  }
+  // Any other byte breaks the sequence off and counts as itself.
+  return false;
+}
+
+void screen_source::draw(char c) {
+  switch (c) {
+    case kEscape:
+      escape_ = escape::seen;
+      break;
+    case '\b':
+      if (cursor_ > 0) --cursor_;
+      break;
+    case '\t': {
+      const std::size_t stop = std::min((cursor_ / 8 + 1) * 8, kScreenWidth);
+      if (row_.size() < stop) row_.resize(stop, ' ');
+      cursor_ = stop;
+      break;
     }
-    switch (c) {
-      case kEscape:
-        escape_ = escape::seen;
-        break;
-      case '\b':
-        if (cursor_ > 0) --cursor_;
-        break;
-      case '\t': {
-        const std::size_t stop = std::min((cursor_ / 8 + 1) * 8, kScreenWidth);
-        if (row_.size() < stop) row_.resize(stop, ' ');
-        cursor_ = stop;
-        break;
-      }
-      default:
-        write_cell(c);
-    }
+    default:
+      write_cell(c);
   }
 }
 

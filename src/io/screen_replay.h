@@ -33,6 +33,11 @@ class screen_source final : public byte_source {
   // Replays bytes of in_ until a line ends (its row is then in staged_)
   // or in_ runs out.
   void replay();
+  // Takes C as part of an escape or a control sequence; false when C
+  // breaks a sequence off and is drawn itself.
+  bool take_escape_byte(char c);
+  // Draws C at the cursor, or moves the cursor as it says.
+  void draw(char c);
   void write_cell(char c);
   void control_sequence(char final_byte);
   // Stages the row, followed by a newline when ENDED, and starts a line.
