@@ -32,7 +32,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   // Room for a whole description and a piece squeezed onto its end, which
   // squeezing wants eight bytes more of.
   gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
-  current_entry_.description.reserve(kDescriptionCapacity);
+  line_copy_.resize(kRawLineLength);
+  size_text_.resize(kRawLineLength + kSizeWidth);
   echo_.reserve(kEchoBatch + kRawLineLength + 1);
   if (config_.format != output_format::listing) {
     shown_.reserve(kDescriptionCapacity);
@@ -82,7 +83,9 @@ list_entry read_entry(std::string_view capture) {
   if (run.input_stream_.read_line(run.raw_line_, kRawLineLength)) {
     run.split_entry();
   }
-  return run.current_entry_;
+  const conversion::entry_fields& fields = run.current_;
+  return {std::string(fields.name), std::string(fields.size),
+          std::string(fields.date), std::string(fields.description)};
 }
 
 }  // namespace listprep

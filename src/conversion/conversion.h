@@ -97,7 +97,17 @@ class conversion {
   // The piece last read, a view into the reader: a newline, if any, is its
   // last character.
   std::string_view raw_line_;
-  list_entry current_entry_;
+  // The entry being assembled: views into the copy of its line, the size
+  // buffer and the description being gathered, valid until the next
+  // entry line is split.
+  struct entry_fields {
+    std::string_view name;
+    std::string_view size;  // right-aligned
+    std::string_view date;
+    std::string_view description;
+  } current_;
+  std::string line_copy_;  // the entry line, kept while more lines are read
+  std::string size_text_;  // the size, spaces in front
   std::size_t entries_ = 0;
 
   std::string prefix_;      // spaces and bar in front of continuation lines

@@ -96,7 +96,7 @@ void conversion::gather_continuation(std::string_view start) {
     }
     joined = true;
   }
-  current_entry_.description.assign(text, size);
+  current_.description = std::string_view(text, size);
 }
 
 }  // namespace listprep

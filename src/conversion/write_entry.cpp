@@ -70,7 +70,7 @@ std::size_t continuation_room(std::size_t width, std::size_t lead) {
 }  // namespace
 
 std::string_view conversion::lay_out_entry(std::size_t& description_at) {
-  const list_entry& entry = current_entry_;
+  const entry_fields& entry = current_;
   // Laying out adds at most the description's column and three spaces a
   // field.
   const std::size_t most = entry.name.size() + entry.size.size() +
@@ -103,7 +103,7 @@ std::string_view conversion::lay_out_entry(std::size_t& description_at) {
 }
 
 void conversion::write_entry() {
-  list_entry& entry = current_entry_;
+  const entry_fields& entry = current_;
   std::size_t description_at = 0;
   const std::string_view text = lay_out_entry(description_at);
   if (config_.format == output_format::listing) {
@@ -120,7 +120,6 @@ void conversion::write_entry() {
   echo_.append(entry.name);
   echo_.push_back('\n');
   if (echo_.size() >= kEchoBatch) flush_echo();
-  entry.clear();
   ++entries_;
 }
 
@@ -172,7 +171,7 @@ void conversion::write_continuation(std::string_view rest) {
     if (line.empty()) break;
     show(line);
   }
-  const list_entry& entry = current_entry_;
+  const entry_fields& entry = current_;
   output_stream_.write_bytes(records_.record(
       {entry.name, skip_spaces(entry.size), entry.date, shown_}));
 }

@@ -2,7 +2,9 @@
 // included.  Each rule has one implementation: a form that looks, which
 // takes a std::string_view and returns a length or a view and is what the
 // conversion runs, and, where the rule edits a text in place, a thin
-// std::string& form over it.
+// std::string& form over it.  The forms the conversion's inner loops call
+// are defined in their routine's own header, so that they are inlined
+// there.
 #pragma once
 
 #include <cstddef>
@@ -10,22 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "text/take_word.h"
+#include "text/trim_leading_spaces.h"
+#include "text/trim_trailing.h"
+#include "text/wrap_at_width.h"
+
 namespace listprep {
-
-// TEXT without its leading spaces (code 32); tabs and other bytes stay.
-std::string_view skip_spaces(std::string_view text);
-// Removes every space at the start of TEXT.
-void trim_leading_spaces(std::string& text);
-
-// The length of TEXT up to and including its last kept character ("!" to
-// "z"), or 0 when it holds none.
-std::size_t kept_end(std::string_view text);
-// What trim_trailing leaves of TEXT: kept_end, except that a text with no
-// kept character at all keeps its whole length.
-std::size_t kept_length(std::string_view text);
-// Ends TEXT after its last kept character; a text with no kept character
-// at all is left unchanged.
-void trim_trailing(std::string& text);
 
 // Writes PIECE to OUT with every byte outside 33..127 turned into a space,
 // runs of spaces collapsed and exactly one space at the end (an empty
@@ -60,32 +52,6 @@ int delete_chars(std::string& text, std::ptrdiff_t position, std::size_t count);
 // newline or the end of TEXT.  A start of 0 counts the position before the
 // first character, so it keeps only COUNT - 1 characters.
 void substring(std::string& text, std::size_t count, std::size_t start);
-
-// The leading word of TEXT, a line without its newline: the bytes up to
-// the first space or the end (tabs belong to the word).  TEXT is left
-// holding what follows the space that ended the word and the spaces after
-// it; a text that begins with a space gives an empty word.
-std::string_view next_word(std::string_view& text);
-// Moves the leading word of TEXT (up to a space, newline or the end) into
-// WORD, then drops from TEXT the word, the one character that ended it,
-// the spaces after it, and everything from the next newline on.
-void take_word(std::string& text, std::string& word);
-
-// Where a line is broken at a width: the length it keeps and the index at
-// which the rest starts.
-struct line_break {
-  std::size_t keep;
-  std::size_t rest;
-};
-// Where LINE breaks at WIDTH: at the highest space at 0-based positions
-// 1..WIDTH, which goes with neither part.  A line of at most WIDTH
-// characters stays whole (rest starts at its end); a longer line with no
-// such space is broken hard, keeping WIDTH characters.
-line_break break_at_width(std::string_view line, std::size_t width);
-// Breaks LINE as break_at_width says: LINE keeps its part and REST
-// receives the other.  Returns the length of REST.
-std::size_t wrap_at_width(std::string& line, std::size_t width,
-                          std::string& rest);
 
 // The index of the first occurrence of MARKER (exact, case sensitive) in
 // TEXT that starts at or after FROM, or npos when there is none; an empty

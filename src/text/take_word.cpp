@@ -3,13 +3,6 @@
 
 namespace listprep {
 
-std::string_view next_word(std::string_view& text) {
-  const std::size_t end = byte_words::find(text, ' ');
-  const std::string_view word = text.substr(0, end);
-  text = skip_spaces(text.substr(end < text.size() ? end + 1 : end));
-  return word;
-}
-
 void take_word(std::string& text, std::string& word) {
   const std::string_view all = text;
   const std::size_t newline = all.find('\n');
