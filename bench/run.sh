@@ -281,6 +281,7 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo "| plain, $plain_bytes bytes | \`listprep\` | ${plain_s} s | $(mib_per_s "$plain_bytes" "$plain_s") | 1.00 |"
   echo "| plain | \`listprep --screen\` | ${plain_screen_s} s | $(mib_per_s "$plain_bytes" "$plain_screen_s") | $(ratio "$plain_screen_s" "$plain_s") |"
   echo "| colour, $colour_bytes bytes | \`listprep --screen\` | ${colour_screen_s} s | $(mib_per_s "$colour_bytes" "$colour_screen_s") | $(ratio "$colour_screen_s" "$plain_s") |"
+  echo
   echo "## Formats"
   echo
   echo "The same capture written in each format with \`-f FORMAT\` to the"
