@@ -76,7 +76,9 @@ TEST(ScreenReplay, Rows) {
       {"AB" + esc + "(B" + esc + "7CD" + esc + "\r\nE" + esc, "ABBCD\nE"},
       {"A" + esc + "[1\x01" + "B\n",
        "A\x01"
-       "B\n"},                           // broken off
+       "B\n"},  // broken off
+      // A parameter byte after an intermediate one breaks it off too.
+      {"A" + esc + "[ 1 qB\n", "A1 qB\n"},
       {"AB" + esc + "\rC\n", "ABC\n"},   // ESC and a bare CR go together
       {"AB" + esc + "[3\rC\n", "CB\n"},  // a CR breaks a sequence off
       // Bytes written as they are: controls, NUL and codes 128 to 255.

@@ -179,10 +179,12 @@ bool screen_source::take_escape_byte(char c) {
     parameter_ = 0;
     parameter_given_ = false;
     parameter_closed_ = false;
+    intermediates_ = false;
     return true;
   }
   const auto code = static_cast<unsigned char>(c);
-  if (code >= 0x30 && code <= 0x3f) {  // parameter bytes
+  // Parameter bytes, then intermediate bytes, then the final byte.
+  if (code >= 0x30 && code <= 0x3f && !intermediates_) {
     if (code <= '9' && !parameter_closed_) {
       parameter_ = std::min(parameter_ * 10 + (code - '0'), kLargestParameter);
       parameter_given_ = true;
@@ -191,8 +193,9 @@ bool screen_source::take_escape_byte(char c) {
     }
     return true;
   }
-  if (code >= 0x20 && code <= 0x2f) {  // intermediate bytes
+  if (code >= 0x20 && code <= 0x2f) {
     parameter_closed_ = true;
+    intermediates_ = true;
     return true;
   }
   escape_ = escape::none;

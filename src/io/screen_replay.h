@@ -65,6 +65,7 @@ class screen_source final : public byte_source {
   std::size_t parameter_ = 0;      // the sequence's first number so far
   bool parameter_given_ = false;   // ... has a digit
   bool parameter_closed_ = false;  // ... has ended
+  bool intermediates_ = false;     // intermediate bytes have come
 };
 
 }  // namespace listprep
