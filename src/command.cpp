@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#ifndef _WIN32
-#include <signal.h>
-#endif
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
