@@ -46,6 +46,12 @@ char* remove_carriage_returns(char* first, char* last, bool& bare) {
 
 }  // namespace
 
+bool ends_lines_with_cr(std::string_view first_bytes) {
+  first_bytes = first_bytes.substr(0, kLineEndProbe);
+  return first_bytes.find('\r') != std::string_view::npos &&
+         first_bytes.find('\n') == std::string_view::npos;
+}
+
 std::ptrdiff_t memory_source::read(char* buffer, std::size_t size) {
   const std::size_t n = std::min(size, bytes_.size());
   std::memcpy(buffer, bytes_.data(), n);
@@ -218,10 +224,9 @@ capture_reader::block capture_reader::read_block(byte_source& source,
     }
     if (!text.decided) {
       text.decided = true;
-      const std::size_t probe = std::min(unsettled, kLineEndProbe);
-      text.cr_ends_lines = !text.screen &&
-                           std::memchr(data, '\r', probe) != nullptr &&
-                           std::memchr(data, '\n', probe) == nullptr;
+      text.cr_ends_lines =
+          !text.screen && ends_lines_with_cr(std::string_view(
+                              data, std::min(unsettled, kLineEndProbe)));
     }
     char* const first = data + got.size;
     got.size += static_cast<std::size_t>(

@@ -49,6 +49,10 @@ class file_source final : public byte_source {
 
 class screen_source;
 
+// True when FIRST_BYTES, the start of a capture up to kLineEndProbe bytes,
+// say that its lines end with CR alone: they hold a CR and no LF.
+bool ends_lines_with_cr(std::string_view first_bytes);
+
 // Reads a capture in blocks and hands it out in pieces of lines.  Line
 // ends are LF or CR LF, or CR alone in a capture whose first kLineEndProbe
 // bytes hold a CR and no LF; other carriage returns are dropped, unless

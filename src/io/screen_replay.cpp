@@ -51,8 +51,7 @@ bool screen_source::refill() {
   }
   if (!decided_) {
     decided_ = true;
-    cr_ends_lines_ = std::memchr(in_.data(), '\r', in_end_) != nullptr &&
-                     std::memchr(in_.data(), '\n', in_end_) == nullptr;
+    cr_ends_lines_ = ends_lines_with_cr(std::string_view(in_.data(), in_end_));
   }
   return in_end_ > 0;
 }
