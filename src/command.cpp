@@ -17,10 +17,12 @@
 #endif
 
 #include "command_line.h"
+#include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "conversion/formats.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
+#include "io/positional_source.h"
 
 namespace listprep {
 namespace {
@@ -110,11 +112,12 @@ struct open_capture {
   std::string name;
   std::FILE* file = nullptr;
   bool owned = false;  // opened here, so closed here
-  // Read ahead on a thread of its own: a regular file, whose reads never
-  // wait long, so that the reading can always be stopped.  A pipe is read
-  // as the conversion needs it; so is a file that claims to be empty, as
-  // files the system makes up on the fly do.
+  // A regular file, whose reads never wait long and can be made at any
+  // position: it is converted in chunks on several threads.  A pipe is
+  // read as the conversion needs it; so is a file that claims to be empty,
+  // as files the system makes up on the fly do.
   bool steady = false;
+  std::uintmax_t size = 0;  // of a steady capture
 };
 
 void close_captures(std::vector<open_capture>& captures) {
@@ -141,8 +144,10 @@ bool open_captures(const command_options& options, const command_system& sys,
       errno = 0;
       capture.file = std::fopen(name.c_str(), "rb");
       capture.owned = true;
-      capture.steady = std::filesystem::is_regular_file(name, ignored) &&
-                       std::filesystem::file_size(name, ignored) > 0;
+      if (std::filesystem::is_regular_file(name, ignored)) {
+        capture.size = std::filesystem::file_size(name, ignored);
+        capture.steady = !ignored && capture.size > 0;
+      }
     }
     if (capture.file == nullptr) {
       const int error = errno != 0 ? errno : ENOENT;
@@ -167,6 +172,33 @@ settings output_settings(const command_options& options) {
   return config;
 }
 
+// What the conversion of one capture came to.
+struct conversion_outcome {
+  bool write_failed = false;
+  int read_error = 0;  // errno of a failed read, 0 if none failed
+  std::size_t entries = 0;
+  bool saw_screen_codes = false;
+};
+
+// Converts CAPTURE into LISTING, echoing names to ECHO: a regular file in
+// chunks on several threads, anything else as it is read.
+conversion_outcome convert_one(open_capture& capture, const settings& config,
+                               byte_sink& listing, byte_sink& echo) {
+  if (capture.steady) {
+    file_positions positions(capture.file);
+    chunked_conversion run(positions, capture.size, listing, echo, config);
+    run.run();
+    return {run.write_failed(), run.read_error(), run.entries(),
+            run.saw_screen_codes()};
+  }
+  file_source source(capture.file);
+  conversion run(source, listing, echo, config);
+  run.run();
+  const int error =
+      run.read_failed() ? (source.error() != 0 ? source.error() : EIO) : 0;
+  return {run.write_failed(), error, run.entries(), run.saw_screen_codes()};
+}
+
 // Converts CAPTURES in order into LISTING, in the format CONFIG names,
 // echoing names to ECHO.  Each capture runs through a conversion of its
 // own, so that an entry never gathers lines from the next capture; the
@@ -183,24 +215,20 @@ bool convert_all(std::vector<open_capture>& captures, const settings& config,
     return true;
   }
   for (open_capture& capture : captures) {
-    file_source source(capture.file);
-    conversion run(source, listing, echo, config,
-                   capture.steady ? capture_reader::reading::ahead
-                                  : capture_reader::reading::on_demand);
-    run.run();
-    if (run.write_failed()) {
+    const conversion_outcome run = convert_one(capture, config, listing, echo);
+    if (run.write_failed) {
       write_failed = true;
       return true;
     }
-    if (run.read_failed()) {
-      report(err, "cannot read " + shown(capture.name), source.error());
+    if (run.read_error != 0) {
+      report(err, "cannot read " + shown(capture.name), run.read_error);
       return false;
     }
-    if (run.entries() == 0) {
+    if (run.entries == 0) {
       say(err, std::string(kProgramName) + ": no entries found in " +
                    shown(capture.name));
     }
-    if (run.saw_screen_codes()) {
+    if (run.saw_screen_codes) {
       say(err, std::string(kProgramName) + ": " + shown(capture.name) +
                    " holds terminal codes (escape sequences, backspaces or "
                    "overprinted lines); --screen reads it as the screen "

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "reference/reference_conversion.h"
 #include "support/scripted_source.h"
@@ -202,6 +203,71 @@ TEST(Differential, GoldenCapturesAndFuzzSeeds) {
     }
   }
   EXPECT_GT(files, 0);
+}
+
+// The conversion in chunks against the conversion in one pass: chunks of a
+// few kilobytes, and a cut at every safe point (a chunk size of 1), on one
+// worker and on several.
+void expect_same_in_chunks(const std::string& capture,
+                           const settings& config = settings()) {
+  const convert_result whole = convert(capture, config);
+  for (const std::size_t chunk_size : {std::size_t{1}, std::size_t{4096}}) {
+    for (const unsigned workers : {1u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << "chunk size " << chunk_size << ", "
+                                      << workers << " workers");
+      const convert_result chunked =
+          convert_in_chunks(capture, config, {chunk_size, workers});
+      ASSERT_EQ(chunked.listing, whole.listing);
+      ASSERT_EQ(chunked.console, whole.console);
+    }
+  }
+}
+
+TEST(Differential, ChunkedConversionOfGoldenCapturesAndFuzzSeeds) {
+  for (const char* dir : {LISTPREP_GOLDEN_DIR, LISTPREP_CORPUS_DIR}) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(dir)) {
+      if (!entry.is_regular_file()) continue;
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string capture(std::istreambuf_iterator<char>(in), {});
+      settings config;
+      expect_same_in_chunks(capture, config);
+      config.screen = true;
+      expect_same_in_chunks(capture, config);
+      config.format = output_format::csv;
+      expect_same_in_chunks(capture, config);
+    }
+  }
+}
+
+TEST(Differential, ChunkedConversionOfGeneratedCaptures) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    std::string capture = capture_maker(3000 + seed).capture(50 + seed * 20);
+    // Most without their Ctrl-Z, so that many chunks follow one another.
+    if (seed % 4 != 0) std::erase(capture, '\x1a');
+    settings config;
+    config.screen = seed % 3 == 0;
+    expect_same_in_chunks(capture, config);
+  }
+}
+
+TEST(Differential, ChunkedConversionOfCapturesOfManyBlocks) {
+  // Chunks of a few hundred kilobytes over several megabytes, so that
+  // chunks span the reader's and the writer's blocks and the slots of the
+  // chunks in flight wrap around.
+  std::string capture = capture_maker(4000).capture(60000);
+  std::erase(capture, '\x1a');
+  ASSERT_GT(capture.size(), 4 * capture_reader::kBlockSize);
+  const convert_result whole = convert(capture);
+  for (const unsigned workers : {1u, 2u, 4u}) {
+    SCOPED_TRACE(workers);
+    const convert_result chunked =
+        convert_in_chunks(capture, settings(), {300 * 1000, workers});
+    ASSERT_EQ(chunked.listing, whole.listing);
+    ASSERT_EQ(chunked.console, whole.console);
+  }
 }
 
 }  // namespace

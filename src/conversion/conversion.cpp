@@ -55,6 +55,11 @@ void conversion::run() {
   flush_echo();
 }
 
+void conversion::restart() {
+  input_stream_.restart();
+  entries_ = 0;
+}
+
 void conversion::flush_echo() {
   if (echo_.empty()) return;
   console_.write(echo_);

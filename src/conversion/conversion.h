@@ -58,6 +58,18 @@ class conversion {
   // True when the capture, read without the screen's replay, held what
   // only the screen shows as meant (capture_reader::saw_screen_codes).
   bool saw_screen_codes() const { return input_stream_.saw_screen_codes(); }
+  // True when the capture ended at a Ctrl-Z.
+  bool ended_at_mark() const { return input_stream_.ended_at_mark(); }
+
+  // Takes the capture's line ends as known (capture_reader::assume_line_ends):
+  // for a source that holds a part of a capture after its start.
+  void assume_line_ends(bool cr_ends_lines) {
+    input_stream_.assume_line_ends(cr_ends_lines);
+  }
+  // Makes the conversion start over on its source as it now stands, as a
+  // new one with the same sinks and line ends would, counting entries
+  // from 0 again.  Only a conversion that reads on demand can.
+  void restart();
 
  private:
   friend list_entry read_entry(std::string_view capture);

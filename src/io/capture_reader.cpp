@@ -194,6 +194,31 @@ void capture_reader::stop() {
   at_end_ = true;
 }
 
+bool capture_reader::ended_at_mark() const {
+  return text_.ended_at_mark || (screen_ && screen_->ended_at_mark());
+}
+
+void capture_reader::assume_line_ends(bool cr_ends_lines) {
+  text_.decided = true;
+  text_.cr_ends_lines = !text_.screen && cr_ends_lines;
+  if (screen_) screen_->assume_line_ends(cr_ends_lines);
+}
+
+void capture_reader::restart() {
+  text_state fresh;
+  fresh.screen = text_.screen;
+  fresh.decided = text_.decided;
+  fresh.cr_ends_lines = text_.cr_ends_lines;
+  text_ = fresh;
+  if (screen_) screen_->restart();
+  next_slot_ = 0;
+  base_ = nullptr;
+  begin_ = 0;
+  end_ = 0;
+  at_end_ = false;
+  failed_ = false;
+}
+
 capture_reader::block capture_reader::read_block(byte_source& source,
                                                  char* data, std::size_t want,
                                                  text_state& text) {
@@ -215,6 +240,7 @@ capture_reader::block capture_reader::read_block(byte_source& source,
       if (const void* eof = std::memchr(start, '\x1a', size)) {
         size = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
         got.last = true;
+        text.ended_at_mark = true;
       }
       unsettled += size;
       if (!text.decided && !got.last && unsettled < kLineEndProbe &&

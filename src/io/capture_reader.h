@@ -112,6 +112,21 @@ class capture_reader {
   // True once the source has reported a read error; the input then ends.
   bool failed() const { return failed_; }
 
+  // True when the input ended at a Ctrl-Z rather than at the source's end.
+  // Call it once the reading has stopped.
+  bool ended_at_mark() const;
+
+  // Takes the line ends as those of a capture whose lines end with CR
+  // alone when CR_ENDS_LINES, without looking at the bytes: for a source
+  // that holds a later part of a capture whose start decided them.  Call
+  // it before the first read_line.
+  void assume_line_ends(bool cr_ends_lines);
+
+  // Reads the source again from where it now stands, as a new reader would
+  // that kept the line ends: for a source re-aimed at another part of the
+  // capture.  Only a reader that reads on demand can start over.
+  void restart();
+
   // True when the bytes read so far hold what only a screen shows as
   // meant: an escape sequence (ESC [), a backspace or a bare CR (one
   // followed by a byte other than CR or LF, in a capture whose lines end
@@ -138,6 +153,7 @@ class capture_reader {
     bool after_cr = false;      // the last byte was a CR
     bool after_escape = false;  // ... an ESC
     bool saw_screen_codes = false;
+    bool ended_at_mark = false;  // a Ctrl-Z ended the input
   };
 
   // What one block holds.

@@ -23,6 +23,26 @@ screen_source::screen_source(byte_source& raw) : raw_(raw), in_(kLineEndProbe) {
   staged_.reserve(kScreenWidth + 1);
 }
 
+void screen_source::restart() {
+  in_begin_ = 0;
+  in_end_ = 0;
+  raw_done_ = false;
+  raw_failed_ = false;
+  ended_at_mark_ = false;
+  staged_.clear();
+  staged_at_ = 0;
+  row_.clear();
+  cursor_ = 0;
+  line_open_ = false;
+  after_cr_ = false;
+  cr_after_escape_ = false;
+  escape_ = escape::none;
+  parameter_ = 0;
+  parameter_given_ = false;
+  parameter_closed_ = false;
+  intermediates_ = false;
+}
+
 bool screen_source::refill() {
   in_begin_ = 0;
   in_end_ = 0;
@@ -42,6 +62,7 @@ bool screen_source::refill() {
     if (const void* eof = std::memchr(start, '\x1a', got)) {
       got = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
       raw_done_ = true;
+      ended_at_mark_ = true;
     }
     in_end_ += got;
     if (decided_ || in_end_ == in_.size() ||

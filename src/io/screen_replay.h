@@ -24,6 +24,17 @@ class screen_source final : public byte_source {
   explicit screen_source(byte_source& raw);
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
 
+  // True when the capture ended at a Ctrl-Z.
+  bool ended_at_mark() const { return ended_at_mark_; }
+  // Takes the line ends as those of a capture whose lines end with CR
+  // alone when CR_ENDS_LINES, without looking at the bytes.
+  void assume_line_ends(bool cr_ends_lines) {
+    decided_ = true;
+    cr_ends_lines_ = cr_ends_lines;
+  }
+  // Replays RAW again from where it now stands, keeping the line ends.
+  void restart();
+
  private:
   // Reads the next bytes of the capture into in_; false at its end.
   bool refill();
@@ -49,6 +60,7 @@ class screen_source final : public byte_source {
   std::size_t in_end_ = 0;
   bool raw_done_ = false;    // the capture has no more bytes
   bool raw_failed_ = false;  // ... because it could not be read
+  bool ended_at_mark_ = false;  // ... because of a Ctrl-Z
   bool decided_ = false;     // the line ends are known
   bool cr_ends_lines_ = false;
 
