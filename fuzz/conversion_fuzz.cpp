@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
@@ -76,6 +77,14 @@ void check(std::string_view capture, const listprep::settings& config,
   const convert_result pieces = convert_in_pieces(capture, config, threads);
   if (pieces.listing != first.listing || pieces.console != first.console) {
     fail("reading in small pieces gave a different result");
+  }
+  // Nor how the capture is cut into chunks: down to a cut at every safe
+  // point, on one worker or two.
+  const convert_result chunked = listprep::convert_in_chunks(
+      capture, config,
+      {1 + capture.size() % 61, 1 + static_cast<unsigned>(threads)});
+  if (chunked.listing != first.listing || chunked.console != first.console) {
+    fail("the conversion in chunks gave a different result");
   }
   // Every other format holds the listing's entries.
   const auto in_format = [capture, &config,
