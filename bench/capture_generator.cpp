@@ -355,6 +355,43 @@ void long_line(std::uint64_t size, std::uint64_t seed,
                                        static_cast<std::size_t>(size - done)));
 }
 
+// Entry lines and continuation lines of 200 to 300 bytes each: every line
+// is longer than a continuation piece, so no line start is a safe cut.
+void long_entries(std::uint64_t size, std::uint64_t seed,
+                  const std::function<void(std::string_view)>& emit) {
+  random_bits random(seed);
+  std::string block;
+  block.reserve(kBlock + 1024);
+  std::uint64_t done = 0;
+  std::uint64_t entry = 0;
+  while (done < size) {
+    while (block.size() < kBlock) {
+      const std::size_t start = block.size();
+      if (entry % 3 == 2) {
+        block.append("                               | ");
+      } else {
+        block.push_back('F');
+        block.append(std::to_string(entry));
+        block.append(".ZIP  ");
+        block.append(std::to_string(random.below(9999999)));
+        block.append("  01-01-93  ");
+      }
+      ++entry;
+      const std::size_t length = 200 + random.below(100);
+      while (block.size() - start < length) {
+        block.append(random.pick(kWords));
+        block.push_back(' ');
+      }
+      block.append("\r\n");
+    }
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(block.size(), size - done));
+    emit(std::string_view(block).substr(0, n));
+    done += n;
+    block.clear();
+  }
+}
+
 // Appends LINE (without its CR LF) to OUT as a colour session draws it:
 // a colour code first and a reset last, the first run of blanks after the
 // name as a cursor move, and now and then a pause prompt erased with a CR
@@ -418,6 +455,8 @@ bool parse_kind(std::string_view name, capture_kind& kind) {
     kind = capture_kind::long_line;
   } else if (name == "colour") {
     kind = capture_kind::colour;
+  } else if (name == "long-entries") {
+    kind = capture_kind::long_entries;
   } else {
     return false;
   }
@@ -432,6 +471,10 @@ void generate_capture(capture_kind kind, std::uint64_t size, std::uint64_t seed,
   }
   if (kind == capture_kind::colour) {
     colour(size, seed, emit);
+    return;
+  }
+  if (kind == capture_kind::long_entries) {
+    long_entries(size, seed, emit);
     return;
   }
   session screens(kind, seed);

@@ -23,9 +23,13 @@ enum class capture_kind {
   // every line, cursor moves in place of runs of blanks, and pause prompts
   // erased before the next line is drawn over them.
   colour,
+  // Entry and continuation lines of 200 to 300 bytes: no line start where
+  // the capture may be cut into chunks.
+  long_entries,
 };
 
-// Parses "realistic", "long-descriptions", "long-line" or "colour";
+// Parses "realistic", "long-descriptions", "long-line", "colour" or
+// "long-entries";
 // returns false and leaves KIND unchanged for anything else.
 bool parse_kind(std::string_view name, capture_kind& kind);
 

@@ -1,7 +1,8 @@
 // Writes a synthetic capture for the benchmarks.
 // Usage: listprep_gen_capture [--kind KIND] [--seed N] SIZE OUTPUT
 // SIZE is a byte count with an optional K, M or G suffix (powers of 1024);
-// KIND is realistic (the default), long-descriptions, long-line or colour;
+// KIND is realistic (the default), long-descriptions, long-line, colour or
+// long-entries;
 // OUTPUT
 // "-" is standard output.
 #include <cerrno>
@@ -42,7 +43,8 @@ int usage() {
   std::fputs(
       "Usage: listprep_gen_capture [--kind KIND] [--seed N] SIZE OUTPUT\n"
       "  SIZE    bytes, with an optional K, M or G suffix (powers of 1024)\n"
-      "  KIND    realistic (default), long-descriptions, long-line or colour\n"
+      "  KIND    realistic (default), long-descriptions, long-line, colour or\n"
+      "          long-entries\n"
       "  OUTPUT  file to write, or - for standard output\n",
       stdout);
   return 1;

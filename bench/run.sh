@@ -9,9 +9,12 @@
 #   LISTPREP_BENCH_RUNS        timed runs of each command (default 9)
 #   LISTPREP_BENCH_MICRO       0 skips the micro-benchmarks
 #   LISTPREP_BENCH_MICRO_TIME  seconds each micro-benchmark runs (default 0.2)
-#   LISTPREP_BENCH_BIG_MB      the large capture of the memory check (1024)
+#   LISTPREP_BENCH_BIG_MB      the large captures of the memory check (1024)
+#   LISTPREP_BENCH_COUNT_MB    the capture whose instructions are counted (20)
 #   LISTPREP_BENCH_REPORT      where the report goes (default BENCHMARKS.md)
 #   TMPDIR                     where the scratch directory goes (default /tmp)
+#   LISTPREP_BENCH_TMPFS       a directory in memory for the timings that
+#                              leave the file system out (default /dev/shm)
 #
 # Installs what it needs from Debian's packages, builds in build-bench/, and
 # works in a scratch directory that is removed at the end.
@@ -28,8 +31,10 @@ micro_time=${LISTPREP_BENCH_MICRO_TIME:-0.2}
 report=${LISTPREP_BENCH_REPORT:-BENCHMARKS.md}
 case "$report" in /*) ;; *) report=$root/$report ;; esac
 case "$rss_big_mb" in '' | *[!0-9]* | 0) echo "LISTPREP_BENCH_BIG_MB must be 1 or more" >&2; exit 1 ;; esac
+count_mb=${LISTPREP_BENCH_COUNT_MB:-20}
+case "$count_mb" in '' | *[!0-9]* | 0) echo "LISTPREP_BENCH_COUNT_MB must be 1 or more" >&2; exit 1 ;; esac
 
-scripts/deps.sh cmake make g++ libbenchmark-dev time nlohmann-json3-dev
+scripts/deps.sh cmake make g++ libbenchmark-dev time nlohmann-json3-dev valgrind
 
 echo "== Building (build-bench)"
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLISTPREP_BENCH=ON \
@@ -40,7 +45,16 @@ listprep=$root/build-bench/listprep
 gen=$root/build-bench/bench/listprep_gen_capture
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/listprep-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# The same timings in memory, where the file system's own costs (writing
+# back, discarding the file replaced) do not blur the figures; without
+# room there, on disk again.
+tmpfs_root=${LISTPREP_BENCH_TMPFS:-/dev/shm}
+memory=""
+if [ -d "$tmpfs_root" ] && [ -w "$tmpfs_root" ] &&
+  [ "$(df -Pm "$tmpfs_root" | awk 'NR == 2 { print $4 }')" -gt $((3 * size_mb + 256)) ]; then
+  memory=$(mktemp -d "$tmpfs_root/listprep-bench.XXXXXX")
+fi
+trap 'rm -rf "$scratch" ${memory:+"$memory"}' EXIT
 trap 'exit 130' INT TERM
 
 # The capture, its copy and its listing, or the 1 GB capture and its
@@ -93,32 +107,93 @@ bytes=$(wc -c <capture)
 lines=$(wc -l <capture)
 
 load_before=$(other_load)
+# Times cat, wc -l and listprep on the capture in the directory $1, with
+# its outputs there too; $2 names the rows.
+throughput() {
+  dir=$1 where=$2
+  cp capture "$dir/capture.timed"
+  : >"cat.$where.times"
+  : >"wc.$where.times"
+  : >"listprep.$where.times"
+  timed /dev/null "cat '$dir/capture.timed' > '$dir/copy'; wc -l '$dir/capture.timed' > /dev/null"
+  timed /dev/null "cd '$dir' && '$listprep' capture.timed > /dev/null 2>&1"
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    timed "cat.$where.times" "cat '$dir/capture.timed' > '$dir/copy'"
+    timed "wc.$where.times" "wc -l '$dir/capture.timed' > /dev/null"
+    timed "listprep.$where.times" "cd '$dir' && '$listprep' capture.timed > /dev/null 2>&1"
+    i=$((i + 1))
+  done
+  listing_bytes=$(wc -c <"$dir/newlist.dat")
+  rm -f "$dir/capture.timed" "$dir/copy" "$dir/newlist.dat"
+}
+# The rows of the throughput table for the directory whose timings $1
+# names, described as $2.
+throughput_rows() {
+  c=$(median "cat.$1.times") w=$(median "wc.$1.times") l=$(median "listprep.$1.times")
+  echo "| $2 | \`cat CAPTURE > copy\` | ${c} s | $(mib_per_s "$bytes" "$c") | 1.00 | $(median "cat.$1.times.cpu") s |"
+  echo "| $2 | \`wc -l CAPTURE\` | ${w} s | $(mib_per_s "$bytes" "$w") | $(ratio "$w" "$c") | $(median "wc.$1.times.cpu") s |"
+  echo "| $2 | \`listprep CAPTURE\` | ${l} s | $(mib_per_s "$bytes" "$l") | $(ratio "$l" "$c") | $(median "listprep.$1.times.cpu") s |"
+}
 echo "== Timing cat, wc -l and listprep, $runs runs each after a warm-up (cores busy with other work: $load_before)"
-: >cat.times
-: >wc.times
-: >listprep.times
-: >cat.times.cpu
-: >wc.times.cpu
-: >listprep.times.cpu
-timed /dev/null 'cat capture > copy; wc -l capture > /dev/null'
-timed /dev/null "'$listprep' capture > /dev/null"
-i=0
-while [ "$i" -lt "$runs" ]; do
-  timed cat.times 'cat capture > copy'
-  timed wc.times 'wc -l capture > /dev/null'
-  timed listprep.times "'$listprep' capture > /dev/null"
-  i=$((i + 1))
-done
-load_after=$(other_load)
-listing_bytes=$(wc -c <newlist.dat)
+throughput "$scratch" disk
+throughput_table=$(throughput_rows disk disk)
+if [ -n "$memory" ]; then
+  throughput "$memory" memory
+  throughput_table="$(throughput_rows memory memory)
+$throughput_table"
+  timing_dir=$memory
+  cat_s=$(median cat.memory.times)
+  lp_s=$(median listprep.memory.times)
+else
+  timing_dir=$scratch
+  cat_s=$(median cat.disk.times)
+  lp_s=$(median listprep.disk.times)
+fi
 entries=$("$listprep" capture | wc -l)
-cat_s=$(median cat.times)
-wc_s=$(median wc.times)
-lp_s=$(median listprep.times)
-cat_cpu=$(median cat.times.cpu)
-wc_cpu=$(median wc.times.cpu)
-lp_cpu=$(median listprep.times.cpu)
-rm -f copy newlist.dat
+rm -f newlist.dat
+
+# The conversion on 1 and 2 cores and on all of them: listprep converts on
+# one thread per core it may run on.
+echo "== Scaling: listprep on 1, 2 and all cores"
+cores=$(nproc)
+chunks=$(((bytes + 1048575) / 1048576))
+scaling_rows=""
+cp capture "$timing_dir/capture.timed"
+if command -v taskset >/dev/null 2>&1; then
+  core_counts=1
+  [ "$cores" -gt 2 ] && core_counts="$core_counts 2"
+  [ "$cores" -gt 1 ] && core_counts="$core_counts $cores"
+else
+  core_counts=$cores
+fi
+for n in $core_counts; do
+  : >"cores$n.times"
+  if [ "$n" = "$cores" ]; then pin=""; else pin="taskset -c 0-$((n - 1))"; fi
+  timed /dev/null "cd '$timing_dir' && $pin '$listprep' capture.timed > /dev/null 2>&1"
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    timed "cores$n.times" "cd '$timing_dir' && $pin '$listprep' capture.timed > /dev/null 2>&1"
+    i=$((i + 1))
+  done
+  n_s=$(median "cores$n.times")
+  [ "$n" = 1 ] && one_s=$n_s && one_cpu=$(median "cores$n.times.cpu")
+  scaling_rows="$scaling_rows
+| $n | ${n_s} s | $(mib_per_s "$bytes" "$n_s") | $(ratio "$n_s" "$cat_s") | $(ratio "$one_s" "$n_s") |"
+  echo "$n cores  ${n_s} s  ratio to cat $(ratio "$n_s" "$cat_s")"
+done
+per_chunk_ms=$(awk -v t="$one_cpu" -v c="$chunks" 'BEGIN { printf "%.2f", 1000 * t / c }')
+rm -f "$timing_dir/capture.timed" "$timing_dir/newlist.dat"
+load_after=$(other_load)
+
+# Instructions are counted exactly, whatever else the machine does.
+echo "== Counting instructions on a ${count_mb} MB realistic capture"
+"$gen" --seed 1 "${count_mb}M" counted
+valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
+  "$listprep" counted >/dev/null 2>callgrind.log
+instructions=$(awk '/^(summary|totals):/ { print $2; exit }' callgrind.out)
+per_byte=$(awk -v i="$instructions" -v b=$((count_mb * 1048576)) 'BEGIN { printf "%.2f", i / b }')
+rm -f counted newlist.dat callgrind.out callgrind.log
 
 echo "== Screen replay: a plain capture with and without --screen, a colour capture with it"
 # The realistic capture without its escape sequences, tabs and backspaces:
@@ -204,7 +279,9 @@ rm -f small newlist.dat
 "$gen" --seed 4 "${rss_big_mb}M" big
 rss_big=$(peak_rss_kib big)
 rm -f big newlist.dat
-rss_diff=$((rss_big - rss_small))
+"$gen" --kind long-entries --seed 5 "${rss_big_mb}M" uncut
+rss_uncut=$(peak_rss_kib uncut)
+rm -f uncut newlist.dat
 
 micro_out=""
 micro_library_debug=no
@@ -221,7 +298,6 @@ if [ "${LISTPREP_BENCH_MICRO:-1}" != 0 ]; then
   fi
 fi
 
-cores=$(nproc)
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 mem=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
@@ -256,16 +332,35 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo "median wall time, and the median processor time (user and system,"
   echo "10 ms steps). \`listprep\` writes its listing beside the capture and its"
   echo "console to /dev/null; \`cat\` writes a copy. Both replace the file of the"
-  echo "run before, and the file system spends wall time on that beyond the"
-  echo "processor time. \`listprep\` reads and writes on threads of their own"
-  echo "beside the conversion, so its processor time, which counts all of them,"
-  echo "can pass its wall time."
+  echo "run before. On disk the file system spends wall time on that beyond"
+  echo "the processor time; in memory (tmpfs) it does not, and what remains is"
+  echo "the work itself. \`listprep\` converts a file in chunks on one thread"
+  echo "per core, and writes on a thread of its own, so its processor time,"
+  echo "which counts all of them, can pass its wall time."
   echo
-  echo "| Command | Median | MiB/s | Ratio to cat | Processor |"
-  echo "|---|---:|---:|---:|---:|"
-  echo "| \`cat CAPTURE > copy\` | ${cat_s} s | $(mib_per_s "$bytes" "$cat_s") | 1.00 | ${cat_cpu} s |"
-  echo "| \`wc -l CAPTURE\` | ${wc_s} s | $(mib_per_s "$bytes" "$wc_s") | $(ratio "$wc_s" "$cat_s") | ${wc_cpu} s |"
-  echo "| \`listprep CAPTURE\` | ${lp_s} s | $(mib_per_s "$bytes" "$lp_s") | $(ratio "$lp_s" "$cat_s") | ${lp_cpu} s |"
+  echo "| Where | Command | Median | MiB/s | Ratio to cat | Processor |"
+  echo "|---|---|---:|---:|---:|---:|"
+  echo "$throughput_table"
+  echo
+  echo "## Scaling"
+  echo
+  echo "\`listprep CAPTURE\` on the same capture in memory, held to 1 and 2"
+  echo "cores with \`taskset\` and on all $cores; median of $runs runs each. It"
+  echo "converts on one thread per core it may run on. One core spends"
+  echo "$per_chunk_ms ms of processor time per megabyte chunk (reading,"
+  echo "converting and writing it): the time on N cores is about the larger of"
+  echo "the chunks' time divided by N and the writing of the listing in order."
+  echo
+  echo "| Cores | Median | MiB/s | Ratio to cat | Speed-up |"
+  echo "|---:|---:|---:|---:|---:|$scaling_rows"
+  echo
+  echo "## Instructions"
+  echo
+  echo "Counted with \`valgrind --tool=callgrind\` over all threads, converting a"
+  echo "generated realistic capture of $count_mb MB: $instructions instructions,"
+  echo "**$per_byte per byte** of capture. The count is exact and repeatable, so"
+  echo "it shows a change in the work per byte that timings on a busy machine"
+  echo "would hide."
   echo
   echo "## Screen replay"
   echo
@@ -313,9 +408,9 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo
   echo "| Capture | Peak RSS |"
   echo "|---|---:|"
-  echo "| 1 MB | $rss_small KiB |"
-  echo "| $rss_big_mb MB | $rss_big KiB |"
-  echo "| difference | $rss_diff KiB |"
+  echo "| 1 MB, realistic | $rss_small KiB |"
+  echo "| $rss_big_mb MB, realistic | $rss_big KiB |"
+  echo "| $rss_big_mb MB with no line where it may be cut (every line over 199 bytes) | $rss_uncut KiB |"
   if [ -n "$micro_out" ]; then
     echo
     echo "## Micro-benchmarks"
@@ -337,8 +432,8 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
 } >"$report"
 
 echo
-echo "cat       ${cat_s} s  $(mib_per_s "$bytes" "$cat_s") MiB/s"
-echo "wc -l     ${wc_s} s  $(mib_per_s "$bytes" "$wc_s") MiB/s  ratio $(ratio "$wc_s" "$cat_s")"
-echo "listprep  ${lp_s} s  $(mib_per_s "$bytes" "$lp_s") MiB/s  ratio $(ratio "$lp_s" "$cat_s")"
-echo "peak RSS  1 MB: $rss_small KiB, $rss_big_mb MB: $rss_big KiB"
+echo "$throughput_table"
+echo "listprep  ${lp_s} s, ratio to cat $(ratio "$lp_s" "$cat_s")"
+echo "instructions per byte  $per_byte"
+echo "peak RSS  1 MB: $rss_small KiB, $rss_big_mb MB: $rss_big KiB, $rss_big_mb MB uncut: $rss_uncut KiB"
 echo "Wrote $report"
