@@ -22,7 +22,7 @@ namespace {
 // How far before a chunk's nominal end its cut is looked for, so that the
 // line before a cut there is seen whole, and how much is read at a time.
 constexpr std::size_t kLookBack = kContinuationPiece;
-constexpr std::size_t kCutWindow = 64 * 1024;
+constexpr std::size_t kCutWindow = 8 * 1024;
 static_assert(kLookBack < kCutWindow);
 
 // Output a chunk that is not at the head of the order may hold before its
@@ -206,7 +206,10 @@ bool chunked_conversion::schedule::hold(std::size_t chunk, output_piece& piece,
       spare_.pop_back();
     }
   }
-  if (chunk == head_) output_ready_.notify_one();
+  // The writing thread is woken only when the head chunk is done, or holds
+  // enough to be worth writing out before it is: each wake costs more than
+  // converting a few kilobytes.
+  if (chunk == head_ && place.held >= kHeldBytes) output_ready_.notify_one();
   return true;
 }
 
@@ -254,8 +257,8 @@ void chunked_conversion::schedule::run() {
     {
       std::unique_lock lock(mutex_);
       slot& place = at(head_);
-      output_ready_.wait(lock,
-                         [&] { return !place.waiting.empty() || place.done; });
+      output_ready_.wait(
+          lock, [&] { return place.held >= kHeldBytes || place.done; });
       batch.swap(place.waiting);
       place.held = 0;
       done = place.done;
