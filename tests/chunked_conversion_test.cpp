@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "conversion/chunked_conversion.h"
 #include "conversion/cut_points.h"
@@ -200,6 +203,74 @@ TEST(ChunkedConversion, FailedWriteStopsEveryWorker) {
     EXPECT_TRUE(whole.listing.starts_with(listing.text));
     EXPECT_TRUE(whole.console.starts_with(console.text));
   }
+}
+
+// A capture in memory that notes how far threads other than the one that
+// cuts it into chunks have read it.
+class watched_positions final : public positional_source {
+ public:
+  explicit watched_positions(std::string_view bytes) : bytes_(bytes) {}
+  std::ptrdiff_t read_at(char* buffer, std::size_t size, std::uint64_t offset,
+                         int& error) override {
+    const std::ptrdiff_t n = bytes_.read_at(buffer, size, offset, error);
+    if (n > 0 && std::this_thread::get_id() != cutting) {
+      const std::size_t end = static_cast<std::size_t>(offset) +
+                              static_cast<std::size_t>(n);
+      std::size_t seen = read_to.load();
+      while (end > seen && !read_to.compare_exchange_weak(seen, end)) {
+      }
+    }
+    return n;
+  }
+  std::atomic<std::size_t> read_to{0};
+  std::atomic<std::thread::id> cutting;
+
+ private:
+  memory_positions bytes_;
+};
+
+// A listing whose writes wait until it is let go.
+class held_sink final : public byte_sink {
+ public:
+  bool write(std::string_view bytes) override {
+    while (!let_go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    text.append(bytes);
+    return true;
+  }
+  std::atomic<bool> let_go{false};
+  std::string text;
+};
+
+TEST(ChunkedConversion, AListingThatFallsBehindHoldsTheConversionBack) {
+  // No safe cut anywhere: the whole capture is one chunk, at the head of
+  // the order, whose output must not pile up while the listing waits.
+  std::string capture;
+  for (int i = 0; capture.size() < (16 << 20); ++i) {
+    capture += "F" + std::to_string(i) + ".ZIP  1  01-01-93  ";
+    capture.append(230, 'x');
+    capture += "\r\n";
+  }
+  watched_positions source(capture);
+  held_sink listing;
+  string_sink console;
+  chunked_conversion run(source, capture.size(), listing, console,
+                         settings(), {4096, 2});
+  std::thread converting([&run, &source] {
+    source.cutting = std::this_thread::get_id();
+    run.run();
+  });
+  // Wait until the reading stands still.
+  std::size_t seen = 0;
+  for (int quiet = 0; quiet < 20;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::size_t now = source.read_to.load();
+    quiet = now == seen ? quiet + 1 : 0;
+    seen = now;
+  }
+  EXPECT_LT(seen, capture.size() / 2);
+  listing.let_go = true;
+  converting.join();
+  EXPECT_EQ(listing.text, convert(capture).listing);
 }
 
 }  // namespace

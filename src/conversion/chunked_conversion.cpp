@@ -26,8 +26,12 @@ constexpr std::size_t kCutWindow = 8 * 1024;
 static_assert(kLookBack < kCutWindow);
 
 // Output a chunk that is not at the head of the order may hold before its
-// worker waits: the chunks in flight bound the memory, not their size.
+// worker waits, and the head chunk's output at which the writing thread is
+// woken to write it: the chunks in flight bound the memory, not their size.
 constexpr std::size_t kHeldBytes = 2 << 20;
+// Output the head chunk may hold before its worker waits too, for a
+// writing thread that falls behind.
+constexpr std::size_t kHeadHeldBytes = 2 * kHeldBytes;
 
 // One piece of a chunk's output, waiting to be written.
 struct output_piece {
@@ -67,8 +71,8 @@ unsigned usable_cores() {
 // Chunks in flight, the workers that convert them and the writing of
 // their output in order.  The thread that runs it dispatches the chunks
 // and writes; a worker takes the next chunk, converts it into pieces held
-// in the chunk's slot, and waits only while its chunk is not the head of
-// the order and holds kHeldBytes.
+// in the chunk's slot, and waits while its chunk holds kHeldBytes, or
+// kHeadHeldBytes at the head of the order.
 class chunked_conversion::schedule {
  public:
   schedule(chunked_conversion& owner, unsigned workers, bool cr_ends_lines)
@@ -193,7 +197,8 @@ bool chunked_conversion::schedule::hold(std::size_t chunk, output_piece& piece,
   std::unique_lock lock(mutex_);
   slot& place = at(chunk);
   room_.wait(lock, [&] {
-    return stopping_ || chunk == head_ || place.held < kHeldBytes;
+    return stopping_ ||
+           place.held < (chunk == head_ ? kHeadHeldBytes : kHeldBytes);
   });
   if (stopping_) return false;
   place.held += piece.bytes.size();
@@ -254,15 +259,18 @@ void chunked_conversion::schedule::run() {
     }
     if (head_ == dispatched_) break;
     bool done = false;
+    bool full = false;  // the head's worker may wait for room
     {
       std::unique_lock lock(mutex_);
       slot& place = at(head_);
       output_ready_.wait(
           lock, [&] { return place.held >= kHeldBytes || place.done; });
       batch.swap(place.waiting);
+      full = place.held >= kHeadHeldBytes;
       place.held = 0;
       done = place.done;
     }
+    if (full) room_.notify_all();
     if (!write_out(batch)) {
       owner_.write_failed_ = true;
       break;
