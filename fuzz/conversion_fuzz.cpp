@@ -29,8 +29,8 @@ using listprep::convert_result;
 }
 
 // Converts CAPTURE with the bytes arriving in small pieces.  With THREADS,
-// as the command converts a file: read ahead and written behind on
-// threads of their own.
+// as the command converts a pipe: the listing written behind on a thread
+// of its own.
 convert_result convert_in_pieces(std::string_view capture,
                                  const listprep::settings& config,
                                  bool threads) {
@@ -45,10 +45,7 @@ convert_result convert_in_pieces(std::string_view capture,
   if (threads) behind.emplace(listing);
   listprep::byte_sink& out =
       behind ? static_cast<listprep::byte_sink&>(*behind) : listing;
-  listprep::conversion run(source, out, console, config,
-                           threads
-                               ? listprep::capture_reader::reading::ahead
-                               : listprep::capture_reader::reading::on_demand);
+  listprep::conversion run(source, out, console, config);
   run.run();
   if ((behind && !behind->finish()) || run.read_failed() ||
       run.write_failed()) {

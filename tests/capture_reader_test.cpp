@@ -1,7 +1,6 @@
 // The reader against a plain model of the DOS text conventions: pieces cut
 // like fgets from the capture with every carriage return removed and
-// everything from the first Ctrl-Z on dropped, whatever the read sizes, and
-// the same whether the capture is read on demand or ahead on a thread.
+// everything from the first Ctrl-Z on dropped, whatever the read sizes.
 #include "io/capture_reader.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +9,15 @@
 #include <atomic>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/scripted_source.h"
 
 namespace listprep {
 
-// Names the way of reading in the tests' names and messages.
-void PrintTo(capture_reader::reading how, std::ostream* out) {
-  *out << (how == capture_reader::reading::ahead ? "ahead" : "on demand");
-}
-
 namespace {
 
 using namespace std::string_literals;
-using reading = capture_reader::reading;
 
 constexpr std::size_t kBlock = capture_reader::kBlockSize;
 constexpr std::size_t kPiece = capture_reader::kMaxPiece;
@@ -70,10 +62,9 @@ struct read_result {
   bool failed = false;
 };
 
-// Reads SOURCE to its end; the reader is gone, and with it any thread of
-// its own, when this returns.
-read_result read_all(byte_source& source, reading how, std::size_t max_length) {
-  capture_reader reader(source, how);
+// Reads SOURCE to its end.
+read_result read_all(byte_source& source, std::size_t max_length) {
+  capture_reader reader(source);
   read_result result;
   for (;;) {
     const int next = reader.peek();
@@ -96,8 +87,7 @@ std::string describe(const std::vector<std::size_t>& sizes) {
 
 // Reads CAPTURE with each pattern of read sizes and checks every piece
 // against the model, and that the source was not read after its end.
-void expect_model(const std::string& capture, reading how,
-                  std::size_t max_length,
+void expect_model(const std::string& capture, std::size_t max_length,
                   std::initializer_list<std::vector<std::size_t>> patterns = {
                       kWhole, kOneToSeven}) {
   const std::vector<std::string> expected =
@@ -106,7 +96,7 @@ void expect_model(const std::string& capture, reading how,
     SCOPED_TRACE(describe(sizes));
     testing::scripted_source source(capture);
     source.in_pieces(sizes);
-    const read_result got = read_all(source, how, max_length);
+    const read_result got = read_all(source, max_length);
     EXPECT_EQ(got.pieces, expected);
     EXPECT_FALSE(got.failed);
     EXPECT_EQ(source.late_reads, 0u);
@@ -125,16 +115,7 @@ std::string lines_of(std::size_t n) {
   return text;
 }
 
-class CaptureReader : public ::testing::TestWithParam<reading> {};
-
-INSTANTIATE_TEST_SUITE_P(Reading, CaptureReader,
-                         ::testing::Values(reading::on_demand, reading::ahead),
-                         [](const ::testing::TestParamInfo<reading>& way) {
-                           return way.param == reading::ahead ? "Ahead"
-                                                              : "OnDemand";
-                         });
-
-TEST_P(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
+TEST(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
   const std::string long_line(997, 'x');
   const std::string captures[] = {
       "A\r\nB\r\n",
@@ -162,12 +143,12 @@ TEST_P(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
          {std::size_t{1}, std::size_t{2}, std::size_t{199}, std::size_t{999}}) {
       SCOPED_TRACE(capture.substr(0, 20) + " max " +
                    std::to_string(max_length));
-      expect_model(capture, GetParam(), max_length, {{1}, {3}, {4096}, kWhole});
+      expect_model(capture, max_length, {{1}, {3}, {4096}, kWhole});
     }
   }
 }
 
-TEST_P(CaptureReader, CrLfCapturesOfManyBlocks) {
+TEST(CaptureReader, CrLfCapturesOfManyBlocks) {
   // Lines of every length from 0 to 1100 with CR LF ends, some with a
   // stray carriage return, so that line ends fall on every block offset.
   std::string capture;
@@ -178,11 +159,11 @@ TEST_P(CaptureReader, CrLfCapturesOfManyBlocks) {
   }
   for (const std::size_t max_length : {std::size_t{199}, std::size_t{999}}) {
     SCOPED_TRACE(max_length);
-    expect_model(capture, GetParam(), max_length, {kWhole, {4093}});
+    expect_model(capture, max_length, {kWhole, {4093}});
   }
 }
 
-TEST_P(CaptureReader, LinesAcrossBlockEnds) {
+TEST(CaptureReader, LinesAcrossBlockEnds) {
   // A line about the longest piece starts a little before, at and after
   // the end of the first block (and once near the end of the second), so
   // that it, its CR LF or the piece asked for straddles the two.
@@ -197,13 +178,13 @@ TEST_P(CaptureReader, LinesAcrossBlockEnds) {
         SCOPED_TRACE("start " + std::to_string(start) + " length " +
                      std::to_string(length) + " max " +
                      std::to_string(max_length));
-        expect_model(capture, GetParam(), max_length);
+        expect_model(capture, max_length);
       }
     }
   }
 }
 
-TEST_P(CaptureReader, CarriageReturnRunsAtBlockEnds) {
+TEST(CaptureReader, CarriageReturnRunsAtBlockEnds) {
   // A run of R carriage returns K bytes before the end of the first block
   // and before the end of the second, as the blocks hold the capture once
   // the carriage returns are gone.
@@ -214,12 +195,12 @@ TEST_P(CaptureReader, CarriageReturnRunsAtBlockEnds) {
                                   lines_of(kBlock - 1) + crs + "\nEND" + crs;
       SCOPED_TRACE("before " + std::to_string(before) + " run " +
                    std::to_string(run));
-      expect_model(capture, GetParam(), 999);
+      expect_model(capture, 999);
     }
   }
 }
 
-TEST_P(CaptureReader, ReadErrorEndsTheInputAfterTheBytesBeforeIt) {
+TEST(CaptureReader, ReadErrorEndsTheInputAfterTheBytesBeforeIt) {
   for (const std::size_t good :
        {std::size_t{0}, std::size_t{5}, kBlock - 1, kBlock, 3 * kBlock + 100}) {
     for (const auto& sizes : {kWhole, kOneToSeven}) {
@@ -227,7 +208,7 @@ TEST_P(CaptureReader, ReadErrorEndsTheInputAfterTheBytesBeforeIt) {
       const std::string capture = lines_of(good);
       testing::scripted_source source(capture);
       source.in_pieces(sizes).failing_after(capture.size());
-      const read_result got = read_all(source, GetParam(), 999);
+      const read_result got = read_all(source, 999);
       EXPECT_EQ(got.pieces, expected_pieces(capture, 999));
       EXPECT_TRUE(got.failed);
       EXPECT_EQ(source.late_reads, 0u);
@@ -235,46 +216,33 @@ TEST_P(CaptureReader, ReadErrorEndsTheInputAfterTheBytesBeforeIt) {
   }
 }
 
-TEST_P(CaptureReader, SourceIsNotReadPastTheReadHoldingCtrlZ) {
+TEST(CaptureReader, SourceIsNotReadPastTheReadHoldingCtrlZ) {
   // Blocks of capture follow the Ctrl-Z; the source counts any read after
   // the one that handed it out.
   for (const std::size_t at : {std::size_t{0}, std::size_t{1000}, kBlock - 1,
                                kBlock, 2 * kBlock + 5}) {
     SCOPED_TRACE("Ctrl-Z at " + std::to_string(at));
-    expect_model(lines_of(at) + "\x1a" + lines_of(3 * kBlock), GetParam(), 999);
+    expect_model(lines_of(at) + "\x1a" + lines_of(3 * kBlock), 999);
   }
 }
 
-TEST_P(CaptureReader, StopOrDestructionEndsReadingOfAnEndlessCapture) {
-  // Reading stops although the capture never ends: by stop(), after which
-  // the source is not read again and only the bytes already taken remain,
-  // or by the reader going away without it.  Read ahead, it is stopped
-  // both at once and once blocks have been read that the reader has not
-  // come to.
-  for (const bool wait_for_blocks : {false, true}) {
-    for (const bool stop : {true, false}) {
-      SCOPED_TRACE(std::string(wait_for_blocks ? "blocks unread" : "at once") +
-                   (stop ? ", stop" : ", destruction"));
-      testing::scripted_source source("ENDLESS.ZIP  1  2  more\n");
-      source.in_pieces({4096}).repeating();
-      capture_reader reader(source, GetParam());
-      std::string_view line;
-      for (int i = 0; i < 3; ++i) ASSERT_TRUE(reader.read_line(line, 999));
-      if (wait_for_blocks && GetParam() == reading::ahead) {
-        while (source.handed_out < 2 * kBlock) std::this_thread::yield();
-      }
-      if (!stop) continue;
-      reader.stop();
-      const std::size_t reads = source.reads;
-      std::size_t after = 0;
-      while (after <= kBlock + kPiece && reader.read_line(line, 999)) {
-        after += line.size();
-      }
-      EXPECT_LE(after, kBlock + kPiece);
-      EXPECT_EQ(reader.peek(), -1);
-      EXPECT_EQ(source.reads, reads);
-    }
+TEST(CaptureReader, StopEndsReadingOfAnEndlessCapture) {
+  // Reading stops although the capture never ends: after stop() the source
+  // is not read again and only the bytes already taken remain.
+  testing::scripted_source source("ENDLESS.ZIP  1  2  more\n");
+  source.in_pieces({4096}).repeating();
+  capture_reader reader(source);
+  std::string_view line;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(reader.read_line(line, 999));
+  reader.stop();
+  const std::size_t reads = source.reads;
+  std::size_t after = 0;
+  while (after <= kBlock + kPiece && reader.read_line(line, 999)) {
+    after += line.size();
   }
+  EXPECT_LE(after, kBlock + kPiece);
+  EXPECT_EQ(reader.peek(), -1);
+  EXPECT_EQ(source.reads, reads);
 }
 
 }  // namespace

@@ -115,13 +115,12 @@ class capture_maker {
   std::mt19937 random_;
 };
 
-// Converts what SOURCE gives as the command does: the capture read ahead
-// on a thread of the reader's, the listing written on a thread of its own.
+// Converts what SOURCE gives as the command converts a pipe: the listing
+// written on a thread of its own.
 convert_result convert_threaded(byte_source& source) {
   string_sink listing, console;
   background_sink behind(listing);
-  conversion run(source, behind, console, settings(),
-                 capture_reader::reading::ahead);
+  conversion run(source, behind, console);
   run.run();
   EXPECT_TRUE(behind.finish());
   EXPECT_FALSE(run.read_failed());
@@ -174,7 +173,7 @@ TEST(Differential, ReadBoundariesAndLargeCaptures) {
 }
 
 TEST(Differential, ThreadedConversionOfCapturesOfManyBlocks) {
-  // Captures of several megabytes, so that the read-ahead ring and the
+  // Captures of several megabytes, so that the reader's blocks and the
   // writer's slots wrap around many times.
   for (unsigned seed = 1; seed <= 2; ++seed) {
     SCOPED_TRACE(seed);

@@ -17,10 +17,9 @@ void list_entry::clear() {
 }
 
 conversion::conversion(byte_source& capture, byte_sink& listing,
-                       byte_sink& console, const settings& config,
-                       capture_reader::reading how)
+                       byte_sink& console, const settings& config)
     : config_(config),
-      input_stream_(capture, how, config.screen),
+      input_stream_(capture, config.screen),
       output_stream_(listing),
       console_(console),
       records_(config.format) {

@@ -38,8 +38,7 @@ void append_with_space(std::string& description, std::string_view piece);
 class conversion {
  public:
   conversion(byte_source& capture, byte_sink& listing, byte_sink& console,
-             const settings& config = settings(),
-             capture_reader::reading how = capture_reader::reading::on_demand);
+             const settings& config = settings());
   conversion(const conversion&) = delete;
   conversion& operator=(const conversion&) = delete;
 
@@ -68,7 +67,7 @@ class conversion {
   }
   // Makes the conversion start over on its source as it now stands, as a
   // new one with the same sinks and line ends would, counting entries
-  // from 0 again.  Only a conversion that reads on demand can.
+  // from 0 again.
   void restart();
 
  private:

@@ -63,15 +63,9 @@ class capture_reader {
   // The longest piece a single read_line may ask for.
   static constexpr std::size_t kMaxPiece = 1024;
 
-  // How the capture is read.
-  enum class reading {
-    on_demand,  // when the reader runs out of bytes, on the caller's thread
-    ahead,      // by a thread of the reader's own, a few blocks ahead; for
-                // sources whose reads never wait long, such as regular files
-  };
-
-  explicit capture_reader(byte_source& source, reading how = reading::on_demand,
-                          bool screen = false);
+  // Reads SOURCE as the caller needs its bytes, on the caller's thread;
+  // with SCREEN, as the screen showed it (screen_source).
+  explicit capture_reader(byte_source& source, bool screen = false);
   ~capture_reader();
   capture_reader(const capture_reader&) = delete;
   capture_reader& operator=(const capture_reader&) = delete;
@@ -124,7 +118,7 @@ class capture_reader {
 
   // Reads the source again from where it now stands, as a new reader would
   // that kept the line ends: for a source re-aimed at another part of the
-  // capture.  Only a reader that reads on demand can start over.
+  // capture.
   void restart();
 
   // True when the bytes read so far hold what only a screen shows as
@@ -172,8 +166,6 @@ class capture_reader {
   // they hold; returns their new end.
   static char* settle_text(char* first, char* last, text_state& text);
 
-  class read_ahead;
-
   // Makes at least WANT bytes available unless the input ends first.
   void fill(std::size_t want);
 
@@ -182,7 +174,6 @@ class capture_reader {
   text_state text_;
   std::vector<char> slots_;  // two blocks read on demand, taken in turn
   std::size_t next_slot_ = 0;
-  std::unique_ptr<read_ahead> ahead_;
   std::function<void()> before_block_;
   char* base_ = nullptr;   // the block now read from, unread tail first
   std::size_t begin_ = 0;  // first unread byte
