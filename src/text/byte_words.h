@@ -173,11 +173,27 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
   const auto squeeze_word = [&](std::uint64_t word, std::size_t count) {
     const std::uint64_t lanes =
         count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    // Bytes that follow a blank: the blanks moved up one byte, the first
+    // one after the word before.
+    const std::uint64_t carried_in = after_blank ? 0x80 : 0;
+    static_assert(kFirstSolid == ' ' + 1 && kLastSolid == 127,
+                  "the space is the one blank from the space to DEL");
+    // Most of a description is solid bytes and single spaces, which
+    // squeeze to themselves.  Its blanks are its spaces, the bytes below
+    // "!" once no byte is below a space or above DEL.
+    if ((((word - repeat(' ')) | word) & kHighs & lanes) == 0) {
+      const std::uint64_t spaces =
+          (((word + repeat(0x80 - kFirstSolid)) & kHighs) ^ kHighs) & lanes;
+      if ((spaces & ((spaces << 8) | carried_in)) != 0) return false;
+      if (watch >= 0) watched |= first_equal_bits(word, watch) & lanes;
+      std::memcpy(out + o, &word, 8);
+      o += count;
+      after_blank = ((spaces >> (8 * count - 1)) & 1) != 0;
+      return true;
+    }
     const std::uint64_t blank =
         (in_range(word, kFirstSolid, kLastSolid) ^ kHighs) & lanes;
-    if ((blank & (blank >> 8)) != 0 || (after_blank && (blank & 0x80) != 0)) {
-      return false;
-    }
+    if ((blank & ((blank << 8) | carried_in)) != 0) return false;
     if (watch >= 0) watched |= equal_bits(word, watch) & lanes;
     const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
     word = (word & ~blank_bytes) | (repeat(' ') & blank_bytes);
