@@ -102,18 +102,24 @@ TEST(ByteWords, MatchModelsForEveryByteAtEveryPlace) {
 TEST(ByteWords, MatchModelsOnMixedText) {
   // Runs of blanks and repeats of the byte looked for, where a scan that
   // is exact only for its first match would show.
+  // The second is mostly words and single spaces, with a rare other
+  // blank: text that squeezing copies a word at a time, and the spaces
+  // that meet across the words' edges.
   std::mt19937 random(7);
-  const std::string alphabet =
-      std::string("  \t\x01\x7f\x80\xff") + "aUMD" + std::string(1, '\0');
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  for (std::size_t length = 0; length <= 40; ++length) {
-    for (int round = 0; round < 200; ++round) {
-      std::string text;
-      for (std::size_t i = 0; i < length; ++i) text += alphabet[pick(random)];
-      SCOPED_TRACE(testing::Message()
-                   << "length " << length << " round " << round);
-      check_all(text, alphabet[pick(random)]);
-      if (HasFailure()) return;
+  const std::string alphabets[] = {
+      std::string("  \t\x01\x7f\x80\xff") + "aUMD" + std::string(1, '\0'),
+      std::string("abcdefgh!~\x7f U U   \n\x80")};
+  for (const std::string& alphabet : alphabets) {
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (std::size_t length = 0; length <= 40; ++length) {
+      for (int round = 0; round < 200; ++round) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[pick(random)];
+        SCOPED_TRACE(testing::Message()
+                     << "length " << length << " round " << round);
+        check_all(text, alphabet[pick(random)]);
+        if (HasFailure()) return;
+      }
     }
   }
 }
