@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace listprep {
 namespace {
@@ -43,6 +44,20 @@ std::size_t find_any_model(std::string_view text, std::string_view bytes) {
   return i;
 }
 
+// The indices any_at visits: those of the bytes in BYTES, in order, up to
+// and with the first that STOP says to stop at.
+std::vector<std::size_t> any_at_model(std::string_view text,
+                                      std::string_view bytes,
+                                      std::size_t stop) {
+  std::vector<std::size_t> visited;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (bytes.find(text[i]) == std::string_view::npos) continue;
+    visited.push_back(i);
+    if (visited.size() == stop) break;
+  }
+  return visited;
+}
+
 // Blanks are the bytes outside "!" to DEL; a run of them becomes one
 // space, and the end counts as one more blank.
 std::string squeeze_model(std::string_view text) {
@@ -68,6 +83,17 @@ void check_all(std::string_view text, char b) {
   const std::string set = std::string(1, b) + "MDI";
   EXPECT_EQ(find_any(text, set), find_any_model(text, set));
   EXPECT_EQ(find_any(text, "U"), find_any_model(text, "U"));
+  // Every hit, and the hits up to the second when the second stops it.
+  for (const std::size_t stop : {std::size_t{0}, std::size_t{2}}) {
+    std::vector<std::size_t> visited;
+    const bool stopped = any_at(text, set, [&](std::size_t i) {
+      visited.push_back(i);
+      return visited.size() == stop;
+    });
+    const std::vector<std::size_t> expected = any_at_model(text, set, stop);
+    EXPECT_EQ(visited, expected) << "stop " << stop;
+    EXPECT_EQ(stopped, stop != 0 && expected.size() == stop) << "stop " << stop;
+  }
   for (const int limit : {1, 0x20, 0x7f, 0x80}) {
     EXPECT_EQ(find_below(text, limit), find_below_model(text, limit)) << limit;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "settings.h"
 #include "text/byte_words.h"
@@ -41,20 +42,22 @@ enum : unsigned char {
 };
 
 // The first letters of the status words, each once.
-constexpr std::array<char, std::size(kStatusWords)> kStatusLetterArray = [] {
+struct status_letters {
   std::array<char, std::size(kStatusWords)> letters{};
   std::size_t count = 0;
+};
+constexpr status_letters kStatusLetterArray = [] {
+  status_letters set;
   for (const std::string_view word : kStatusWords) {
     bool seen = false;
-    for (std::size_t i = 0; i < count; ++i)
-      seen = seen || letters[i] == word.front();
-    if (!seen) letters[count++] = word.front();
+    for (std::size_t i = 0; i < set.count; ++i)
+      seen = seen || set.letters[i] == word.front();
+    if (!seen) set.letters[set.count++] = word.front();
   }
-  for (std::size_t i = count; i < letters.size(); ++i) letters[i] = letters[0];
-  return letters;
+  return set;
 }();
-constexpr std::string_view kStatusLetters(kStatusLetterArray.data(),
-                                          kStatusLetterArray.size());
+constexpr std::string_view kStatusLetters(kStatusLetterArray.letters.data(),
+                                          kStatusLetterArray.count);
 
 constexpr std::array<unsigned char, 256> kMeaning = [] {
   std::array<unsigned char, 256> meaning{};
@@ -75,19 +78,17 @@ unsigned char meaning_of(char c) {
   return kMeaning[static_cast<unsigned char>(c)];
 }
 
-// True when TEXT starts with WORD; WORD is short, so byte by byte.
+// True when TEXT starts with WORD, one of the words above: their sizes are
+// constants where this is inlined, and so is the comparison.
 bool starts_with(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (text[i] != word[i]) return false;
-  }
-  return true;
+  return text.size() >= word.size() &&
+         std::memcmp(text.data(), word.data(), word.size()) == 0;
 }
 
-// True when a status word starts at the front of TEXT.
+// True when a status word starts at the front of TEXT, which is not empty.
 bool status_word_at(std::string_view text) {
   return std::ranges::any_of(kStatusWords, [text](std::string_view word) {
-    return starts_with(text, word);
+    return text.front() == word.front() && starts_with(text, word);
   });
 }
 
@@ -121,19 +122,17 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   for (const char c : lead.substr(0, kHeadLength)) {
     if ((meaning_of(c) & kSeparator) != 0) return false;
   }
-  for (std::size_t i = byte_words::find_any(lead, kStatusLetters);
-       i < lead.size();
-       i += 1 + byte_words::find_any(lead.substr(i + 1), kStatusLetters)) {
-    if (status_word_at(lead.substr(i))) return false;
+  if (byte_words::any_at(lead, kStatusLetters, [lead](std::size_t i) {
+        return status_word_at(lead.substr(i));
+      })) {
+    return false;
   }
 
   // Blank window: a short first word followed by a single blank and more
   // text is prose; a short word followed by a run of blanks is a name.
   const std::string_view window = line.substr(0, name_window);
-  std::size_t space = 0;
-  while (space < window.size() && window[space] != ' ') ++space;
-  if (space == window.size()) space = std::string_view::npos;
-  if (space != std::string_view::npos && space + 1 < name_window) {
+  const std::size_t space = byte_words::find(window, ' ');
+  if (space < window.size() && space + 1 < name_window) {
     if (space + 1 >= line.size()) return false;
     const char after = line[space + 1];
     if (after != ' ' && after != '\n') return false;

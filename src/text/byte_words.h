@@ -111,6 +111,27 @@ inline std::size_t find_any(std::string_view text, std::string_view bytes) {
   return i;
 }
 
+// Calls AT with each index of TEXT whose byte is one of BYTES (a short
+// set), in order, until AT returns true; says whether it did.
+template <typename At>
+bool any_at(std::string_view text, std::string_view bytes, At at) {
+  std::size_t i = 0;
+  if constexpr (kWords) {
+    for (; text.size() - i >= 8; i += 8) {
+      const std::uint64_t word = load(text.data() + i);
+      std::uint64_t hits = 0;
+      for (const char c : bytes) hits |= equal_bits(word, byte_code(c));
+      for (; hits != 0; hits &= hits - 1) {
+        if (at(i + lowest(hits))) return true;
+      }
+    }
+  }
+  for (; i < text.size(); ++i) {
+    if (bytes.find(text[i]) != std::string_view::npos && at(i)) return true;
+  }
+  return false;
+}
+
 // The index of the first byte of TEXT other than C, or its size when
 // there is none.
 inline std::size_t skip(std::string_view text, char c) {
