@@ -73,6 +73,20 @@ std::string squeeze_model(std::string_view text) {
   return out;
 }
 
+// squeeze, sixteen bytes at a time or words only, against the model.
+template <bool Vectors>
+void check_squeeze(std::string_view text, char b) {
+  using byte_words::squeeze;
+  SCOPED_TRACE(Vectors ? "sixteen at a time" : "words only");
+  std::string out(text.size() + 8, '?');
+  const byte_words::squeezed result =
+      squeeze<Vectors>(out.data(), text, static_cast<unsigned char>(b));
+  EXPECT_EQ(std::string_view(out).substr(0, result.length),
+            squeeze_model(text));
+  EXPECT_EQ(result.watched, text.find(b) != std::string_view::npos);
+  EXPECT_FALSE(squeeze<Vectors>(out.data(), text).watched);
+}
+
 void check_all(std::string_view text, char b) {
   using namespace byte_words;
   for (const char c : {b, ' ', '\0', static_cast<char>(0xff)}) {
@@ -97,13 +111,8 @@ void check_all(std::string_view text, char b) {
   for (const int limit : {1, 0x20, 0x7f, 0x80}) {
     EXPECT_EQ(find_below(text, limit), find_below_model(text, limit)) << limit;
   }
-  std::string out(text.size() + 8, '?');
-  const squeezed result =
-      squeeze(out.data(), text, static_cast<unsigned char>(b));
-  EXPECT_EQ(std::string_view(out).substr(0, result.length),
-            squeeze_model(text));
-  EXPECT_EQ(result.watched, text.find(b) != std::string_view::npos);
-  EXPECT_FALSE(squeeze(out.data(), text).watched);
+  check_squeeze<false>(text, b);
+  if constexpr (kVectors) check_squeeze<true>(text, b);
 }
 
 TEST(ByteWords, MatchModelsForEveryByteAtEveryPlace) {

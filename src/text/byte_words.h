@@ -11,11 +11,22 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/bytes.h"
 
 namespace listprep::byte_words {
 
 inline constexpr bool kWords = std::endian::native == std::endian::little;
+// Whether the machine has SSE2's sixteen-byte registers, which squeeze
+// takes sixteen bytes at a time with; every other machine takes words.
+#if defined(__SSE2__)
+inline constexpr bool kVectors = true;
+#else
+inline constexpr bool kVectors = false;
+#endif
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
 
@@ -174,8 +185,11 @@ struct squeezed {
 // with a blank, and says whether IN holds the byte WATCH (0 to 255; -1
 // watches none).  OUT must have room for in.size() + 8 bytes, as whole
 // words are stored; OUT and IN do not overlap.  Eight bytes at a time
-// where no two blanks meet.
+// where no two blanks meet, and sixteen at a time before that where the
+// machine has SSE2 (VECTORS, which tests turn off to check the words).
+template <bool Vectors = kVectors>
 inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
+  static_assert(!Vectors || kVectors, "SSE2 is there to use");
   const char* const data = in.data();
   const std::size_t size = in.size();
   std::size_t i = 0;
@@ -191,7 +205,8 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
   };
   // Squeezes the first COUNT bytes of WORD, unless two blanks in a row
   // among them call for the byte-by-byte way; says whether it did.
-  const auto squeeze_word = [&](std::uint64_t word, std::size_t count) {
+  const auto squeeze_word = [&](std::uint64_t word, std::size_t count)
+                                __attribute__((always_inline)) {
     const std::uint64_t lanes =
         count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
     // Bytes that follow a blank: the blanks moved up one byte, the first
@@ -223,6 +238,52 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
     after_blank = ((blank >> (8 * count - 1)) & 1) != 0;
     return true;
   };
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    // A signed comparison puts codes 128 to 255 below "!" with the other
+    // blanks.
+    static_assert(kFirstSolid == 33 && kLastSolid == 127);
+    const __m128i first_solid = _mm_set1_epi8(kFirstSolid);
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i watched_byte = _mm_set1_epi8(static_cast<char>(watch));
+    for (; size - i >= 16; i += 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i blanks = _mm_cmplt_epi8(bytes, first_solid);
+      // One bit a byte, byte 0 lowest.
+      const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+      // The blanks that follow a blank, which squeezing drops.
+      const unsigned dropped =
+          blank & ((blank << 1) | static_cast<unsigned>(after_blank));
+      if (watch >= 0) {
+        watched |= static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, watched_byte)));
+      }
+      const __m128i squeezed_bytes = _mm_or_si128(
+          _mm_andnot_si128(blanks, bytes), _mm_and_si128(blanks, spaces));
+      after_blank = (blank >> 15) != 0;
+      if (dropped == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), squeezed_bytes);
+        o += 16;
+        continue;
+      }
+      // Each run of bytes kept goes out as sixteen bytes from where it
+      // starts, of which the next run or the next bytes overwrite the
+      // rest: OUT has the room, as it has never received more bytes than
+      // were read.
+      alignas(16) char staged[32];
+      _mm_store_si128(reinterpret_cast<__m128i*>(staged), squeezed_bytes);
+      _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
+      for (unsigned kept = ~dropped & 0xffff; kept != 0;) {
+        const int start = std::countr_zero(kept);
+        std::memcpy(out + o, staged + start, 16);
+        o += static_cast<std::size_t>(std::countr_one(kept >> start));
+        // Adding the run's lowest bit carries through it.
+        kept &= kept + (1u << start);
+      }
+    }
+  }
+#endif
   if constexpr (kWords) {
     for (; size - i >= 8; i += 8) {
       if (!squeeze_word(load(data + i), 8)) {
