@@ -87,20 +87,22 @@ void check_squeeze(std::string_view text, char b) {
   EXPECT_FALSE(squeeze<Vectors>(out.data(), text).watched);
 }
 
-void check_all(std::string_view text, char b) {
+// The scans that take sixteen bytes at a time, or words only, against
+// their models.
+template <bool Vectors>
+void check_scans(std::string_view text, char b) {
   using namespace byte_words;
+  SCOPED_TRACE(Vectors ? "sixteen at a time" : "words only");
   for (const char c : {b, ' ', '\0', static_cast<char>(0xff)}) {
-    EXPECT_EQ(find(text, c), find_model(text, c)) << int(c);
-    EXPECT_EQ(skip(text, c), skip_model(text, c)) << int(c);
-    EXPECT_EQ(find_last(text, c), find_last_model(text, c)) << int(c);
+    EXPECT_EQ(find<Vectors>(text, c), find_model(text, c)) << int(c);
+    EXPECT_EQ(skip<Vectors>(text, c), skip_model(text, c)) << int(c);
+    EXPECT_EQ(find_last<Vectors>(text, c), find_last_model(text, c)) << int(c);
   }
-  const std::string set = std::string(1, b) + "MDI";
-  EXPECT_EQ(find_any(text, set), find_any_model(text, set));
-  EXPECT_EQ(find_any(text, "U"), find_any_model(text, "U"));
   // Every hit, and the hits up to the second when the second stops it.
+  const std::string set = std::string(1, b) + "MDI";
   for (const std::size_t stop : {std::size_t{0}, std::size_t{2}}) {
     std::vector<std::size_t> visited;
-    const bool stopped = any_at(text, set, [&](std::size_t i) {
+    const bool stopped = any_at<Vectors>(text, set, [&](std::size_t i) {
       visited.push_back(i);
       return visited.size() == stop;
     });
@@ -108,6 +110,15 @@ void check_all(std::string_view text, char b) {
     EXPECT_EQ(visited, expected) << "stop " << stop;
     EXPECT_EQ(stopped, stop != 0 && expected.size() == stop) << "stop " << stop;
   }
+}
+
+void check_all(std::string_view text, char b) {
+  using namespace byte_words;
+  check_scans<false>(text, b);
+  if constexpr (kVectors) check_scans<true>(text, b);
+  const std::string set = std::string(1, b) + "MDI";
+  EXPECT_EQ(find_any(text, set), find_any_model(text, set));
+  EXPECT_EQ(find_any(text, "U"), find_any_model(text, "U"));
   for (const int limit : {1, 0x20, 0x7f, 0x80}) {
     EXPECT_EQ(find_below(text, limit), find_below_model(text, limit)) << limit;
   }

@@ -67,6 +67,18 @@ constexpr std::uint64_t in_range(std::uint64_t word, int first, int last) {
   return at_least(word, first) & ~at_least(word, last + 1);
 }
 
+#if defined(__SSE2__)
+// The sixteen bytes at BYTES.
+inline __m128i load16(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+// One bit for each of the sixteen bytes of BYTES that is C, byte 0 lowest.
+inline unsigned equal_mask(__m128i bytes, char c) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+#endif
+
 // The index of the byte that the lowest (or highest) set high bit marks.
 constexpr std::size_t lowest(std::uint64_t bits) {
   return static_cast<std::size_t>(std::countr_zero(bits) / 8);
@@ -75,9 +87,21 @@ constexpr std::size_t highest(std::uint64_t bits) {
   return static_cast<std::size_t>((63 - std::countl_zero(bits)) / 8);
 }
 
+// The scans below take sixteen bytes at a time where the machine has
+// SSE2 (VECTORS, which tests turn off to check the words), then words.
+
 // The index of the first C in TEXT, or its size when there is none.
+template <bool Vectors = kVectors>
 inline std::size_t find(std::string_view text, char c) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    for (; text.size() - i >= 16; i += 16) {
+      const unsigned hits = equal_mask(load16(text.data() + i), c);
+      if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+  }
+#endif
   if constexpr (kWords) {
     for (; text.size() - i >= 8; i += 8) {
       const std::uint64_t hits =
@@ -124,9 +148,23 @@ inline std::size_t find_any(std::string_view text, std::string_view bytes) {
 
 // Calls AT with each index of TEXT whose byte is one of BYTES (a short
 // set), in order, until AT returns true; says whether it did.
-template <typename At>
+template <bool Vectors = kVectors, typename At>
 bool any_at(std::string_view text, std::string_view bytes, At at) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    for (; text.size() - i >= 16; i += 16) {
+      const __m128i chunk = load16(text.data() + i);
+      unsigned hits = 0;
+      for (const char c : bytes) hits |= equal_mask(chunk, c);
+      for (; hits != 0; hits &= hits - 1) {
+        if (at(i + static_cast<std::size_t>(std::countr_zero(hits)))) {
+          return true;
+        }
+      }
+    }
+  }
+#endif
   if constexpr (kWords) {
     for (; text.size() - i >= 8; i += 8) {
       const std::uint64_t word = load(text.data() + i);
@@ -145,8 +183,19 @@ bool any_at(std::string_view text, std::string_view bytes, At at) {
 
 // The index of the first byte of TEXT other than C, or its size when
 // there is none.
+template <bool Vectors = kVectors>
 inline std::size_t skip(std::string_view text, char c) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    for (; text.size() - i >= 16; i += 16) {
+      const unsigned others = ~equal_mask(load16(text.data() + i), c) & 0xffff;
+      if (others != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(others));
+      }
+    }
+  }
+#endif
   if constexpr (kWords) {
     for (; text.size() - i >= 8; i += 8) {
       // The lowest byte that differs from C is the lowest nonzero byte.
@@ -159,8 +208,19 @@ inline std::size_t skip(std::string_view text, char c) {
 }
 
 // The index of the last C in TEXT, or npos when there is none.
+template <bool Vectors = kVectors>
 inline std::size_t find_last(std::string_view text, char c) {
   std::size_t end = text.size();
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    for (; end >= 16; end -= 16) {
+      const unsigned hits = equal_mask(load16(text.data() + end - 16), c);
+      if (hits != 0) {
+        return end - 16 + static_cast<std::size_t>(31 - std::countl_zero(hits));
+      }
+    }
+  }
+#endif
   if constexpr (kWords) {
     for (; end >= 8; end -= 8) {
       const std::uint64_t hits =
