@@ -342,6 +342,50 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
         kept &= kept + (1u << start);
       }
     }
+    // The last few bytes, from the sixteen that end where IN ends: the
+    // bytes kept are gathered in PACKED, and only they go to OUT.
+    const std::size_t left = size - i;
+    if (left > 0 && size >= 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
+      const __m128i blanks = _mm_cmplt_epi8(bytes, first_solid);
+      const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+      // The bytes not squeezed yet.  The byte before the first of them
+      // was the last squeezed, so that BLANK already says whether it was
+      // a blank.
+      const unsigned fresh = (0xffffu << (16 - left)) & 0xffff;
+      if (watch >= 0) {
+        watched |= static_cast<unsigned>(_mm_movemask_epi8(
+                       _mm_cmpeq_epi8(bytes, watched_byte))) &
+                   fresh;
+      }
+      alignas(16) char staged[32];
+      _mm_store_si128(reinterpret_cast<__m128i*>(staged),
+                      _mm_or_si128(_mm_andnot_si128(blanks, bytes),
+                                   _mm_and_si128(blanks, spaces)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
+      char packed[32];
+      std::size_t count = 0;
+      for (unsigned kept = fresh & ~(blank & (blank << 1)); kept != 0;) {
+        const int start = std::countr_zero(kept);
+        std::memcpy(packed + count, staged + start, 16);
+        count += static_cast<std::size_t>(std::countr_one(kept >> start));
+        kept &= kept + (1u << start);
+      }
+      // COUNT bytes, 1 to 16, as two copies that may overlap.
+      if (count >= 8) {
+        std::memcpy(out + o, packed, 8);
+        std::memcpy(out + o + count - 8, packed + count - 8, 8);
+      } else if (count >= 4) {
+        std::memcpy(out + o, packed, 4);
+        std::memcpy(out + o + count - 4, packed + count - 4, 4);
+      } else {
+        for (std::size_t k = 0; k < count; ++k) out[o + k] = packed[k];
+      }
+      o += count;
+      after_blank = (blank >> 15) != 0;
+      i = size;
+    }
   }
 #endif
   if constexpr (kWords) {
