@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace listprep {
 namespace {
@@ -44,18 +46,15 @@ std::size_t find_any_model(std::string_view text, std::string_view bytes) {
   return i;
 }
 
-// The indices any_at visits: those of the bytes in BYTES, in order, up to
-// and with the first that STOP says to stop at.
-std::vector<std::size_t> any_at_model(std::string_view text,
-                                      std::string_view bytes,
-                                      std::size_t stop) {
-  std::vector<std::size_t> visited;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (bytes.find(text[i]) == std::string_view::npos) continue;
-    visited.push_back(i);
-    if (visited.size() == stop) break;
+// The bits head_bits gives: one for each of the first 32 bytes that TEST
+// holds for.
+template <typename Test>
+std::uint32_t head_bits_model(std::string_view text, Test test) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < std::min<std::size_t>(text.size(), 32); ++i) {
+    if (test(static_cast<unsigned char>(text[i]))) bits |= std::uint32_t{1} << i;
   }
-  return visited;
+  return bits;
 }
 
 // Blanks are the bytes outside "!" to DEL; a run of them becomes one
@@ -98,17 +97,27 @@ void check_scans(std::string_view text, char b) {
     EXPECT_EQ(skip<Vectors>(text, c), skip_model(text, c)) << int(c);
     EXPECT_EQ(find_last<Vectors>(text, c), find_last_model(text, c)) << int(c);
   }
-  // Every hit, and the hits up to the second when the second stops it.
-  const std::string set = std::string(1, b) + "MDI";
-  for (const std::size_t stop : {std::size_t{0}, std::size_t{2}}) {
-    std::vector<std::size_t> visited;
-    const bool stopped = any_at<Vectors>(text, set, [&](std::size_t i) {
-      visited.push_back(i);
-      return visited.size() == stop;
-    });
-    const std::vector<std::size_t> expected = any_at_model(text, set, stop);
-    EXPECT_EQ(visited, expected) << "stop " << stop;
-    EXPECT_EQ(stopped, stop != 0 && expected.size() == stop) << "stop " << stop;
+  const head_bits<Vectors> head(text);
+  EXPECT_EQ(head.there(), head_bits_model(text, [](int) { return true; }));
+  for (const char c : {b, ' ', '\0', static_cast<char>(0xff)}) {
+    EXPECT_EQ(head.equal(c), head_bits_model(text, [c](int code) {
+                return code == static_cast<unsigned char>(c);
+              })) << int(c);
+  }
+  const int code = static_cast<unsigned char>(b);
+  for (const auto& [first, last] : {std::pair{'a', 'z'}, std::pair{'0', '9'},
+                                    std::pair{'\0', ' '},
+                                    std::pair{'~', '~'}}) {
+    EXPECT_EQ(head.in_range(first, last),
+              head_bits_model(text, [first, last](int c) {
+                return c >= first && c <= last;
+              })) << first << " to " << last;
+  }
+  if (code <= 126) {
+    EXPECT_EQ(head.in_range(code, code),
+              head_bits_model(text, [code](int c) { return c == code; }));
+    EXPECT_EQ(head.in_range(0, code),
+              head_bits_model(text, [code](int c) { return c <= code; }));
   }
 }
 

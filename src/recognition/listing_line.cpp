@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "settings.h"
@@ -115,17 +116,27 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   for (const std::string_view reply : kModemReplies) {
     if (line.size() == reply.size() && starts_with(line, reply)) return false;
   }
+  // The questions asked of the first bytes, one bit a byte.
+  const byte_words::head_bits<> head(line);
+  static_assert(kLeadLength <= head.kSize);
+
   // Separators in the head and status words in the lead, which both end
   // early at the newline.
-  const std::string_view lead =
-      line.substr(0, byte_words::find(line.substr(0, kLeadLength), '\n'));
+  const std::size_t lead_length = std::min(
+      {kLeadLength, line.size(),
+       static_cast<std::size_t>(std::countr_zero(head.equal('\n')))});
+  const std::string_view lead = line.substr(0, lead_length);
   for (const char c : lead.substr(0, kHeadLength)) {
     if ((meaning_of(c) & kSeparator) != 0) return false;
   }
-  if (byte_words::any_at(lead, kStatusLetters, [lead](std::size_t i) {
-        return status_word_at(lead.substr(i));
-      })) {
-    return false;
+  std::uint32_t status_letters = 0;
+  for (const char c : kStatusLetters) status_letters |= head.equal(c);
+  status_letters &= (std::uint32_t{1} << lead_length) - 1;
+  for (; status_letters != 0; status_letters &= status_letters - 1) {
+    if (status_word_at(lead.substr(
+            static_cast<std::size_t>(std::countr_zero(status_letters))))) {
+      return false;
+    }
   }
 
   // Blank window: a short first word followed by a single blank and more

@@ -5,6 +5,7 @@
 // its contract names.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -146,41 +147,6 @@ inline std::size_t find_any(std::string_view text, std::string_view bytes) {
   return i;
 }
 
-// Calls AT with each index of TEXT whose byte is one of BYTES (a short
-// set), in order, until AT returns true; says whether it did.
-template <bool Vectors = kVectors, typename At>
-bool any_at(std::string_view text, std::string_view bytes, At at) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  if constexpr (Vectors) {
-    for (; text.size() - i >= 16; i += 16) {
-      const __m128i chunk = load16(text.data() + i);
-      unsigned hits = 0;
-      for (const char c : bytes) hits |= equal_mask(chunk, c);
-      for (; hits != 0; hits &= hits - 1) {
-        if (at(i + static_cast<std::size_t>(std::countr_zero(hits)))) {
-          return true;
-        }
-      }
-    }
-  }
-#endif
-  if constexpr (kWords) {
-    for (; text.size() - i >= 8; i += 8) {
-      const std::uint64_t word = load(text.data() + i);
-      std::uint64_t hits = 0;
-      for (const char c : bytes) hits |= equal_bits(word, byte_code(c));
-      for (; hits != 0; hits &= hits - 1) {
-        if (at(i + lowest(hits))) return true;
-      }
-    }
-  }
-  for (; i < text.size(); ++i) {
-    if (bytes.find(text[i]) != std::string_view::npos && at(i)) return true;
-  }
-  return false;
-}
-
 // The index of the first byte of TEXT other than C, or its size when
 // there is none.
 template <bool Vectors = kVectors>
@@ -233,6 +199,96 @@ inline std::size_t find_last(std::string_view text, char c) {
   }
   return std::string_view::npos;
 }
+
+// The first kSize bytes of a text (or all of a shorter one), held to be
+// asked several questions, each answered with one bit a byte, byte 0
+// lowest: which bytes are C, and which have a code in a range.  With SSE2
+// (VECTORS) it holds them in two registers, else a copy.
+template <bool Vectors = kVectors>
+class head_bits {
+ public:
+  static constexpr std::size_t kSize = 32;
+
+  explicit head_bits(std::string_view text) {
+    const std::size_t size = std::min(text.size(), kSize);
+    there_ = size == kSize ? ~std::uint32_t{0}
+                           : (std::uint32_t{1} << size) - 1;
+#if defined(__SSE2__)
+    if constexpr (Vectors) {
+      // Bytes 0 to 15, and the sixteen that end the text (shifted into
+      // place when asked), which overlap them unless it is 32 long.
+      if (size >= 16) {
+        low_ = load16(text.data());
+        high_ = load16(text.data() + size - 16);
+        shift_ = static_cast<int>(size - 16);
+      } else {
+        alignas(16) char padded[16] = {};
+        if (size > 0) std::memcpy(padded, text.data(), size);
+        low_ = _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
+        high_ = low_;
+      }
+      return;
+    }
+#endif
+    std::memset(bytes_, 0, kSize);
+    if (size > 0) std::memcpy(bytes_, text.data(), size);
+  }
+
+  // The bytes there are.
+  std::uint32_t there() const { return there_; }
+
+  // The bytes that are C.
+  std::uint32_t equal(char c) const {
+#if defined(__SSE2__)
+    if constexpr (Vectors) {
+      const __m128i copies = _mm_set1_epi8(c);
+      return join(_mm_cmpeq_epi8(low_, copies), _mm_cmpeq_epi8(high_, copies));
+    }
+#endif
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kSize; ++i) {
+      bits |= static_cast<std::uint32_t>(bytes_[i] == c) << i;
+    }
+    return bits & there_;
+  }
+
+  // The bytes whose code is FIRST to LAST, with 0 <= FIRST <= LAST <= 126.
+  std::uint32_t in_range(int first, int last) const {
+#if defined(__SSE2__)
+    if constexpr (Vectors) {
+      // Signed comparisons, in which codes 128 to 255 lie below FIRST.
+      const __m128i below = _mm_set1_epi8(static_cast<char>(first - 1));
+      const __m128i above = _mm_set1_epi8(static_cast<char>(last + 1));
+      const auto within = [&](__m128i bytes) {
+        return _mm_and_si128(_mm_cmpgt_epi8(bytes, below),
+                             _mm_cmplt_epi8(bytes, above));
+      };
+      return join(within(low_), within(high_));
+    }
+#endif
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kSize; ++i) {
+      const int code = byte_code(bytes_[i]);
+      bits |= static_cast<std::uint32_t>(code >= first && code <= last) << i;
+    }
+    return bits & there_;
+  }
+
+ private:
+#if defined(__SSE2__)
+  std::uint32_t join(__m128i low, __m128i high) const {
+    const auto bits = [](__m128i hits) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    };
+    return (bits(low) | (bits(high) << shift_)) & there_;
+  }
+  __m128i low_;
+  __m128i high_;
+  int shift_ = 0;
+#endif
+  char bytes_[kSize];  // without SSE2
+  std::uint32_t there_;
+};
 
 // What squeeze wrote: its length, and whether IN held the byte watched.
 struct squeezed {
