@@ -398,8 +398,7 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
         kept &= kept + (1u << start);
       }
     }
-    // The last few bytes, from the sixteen that end where IN ends: the
-    // bytes kept are gathered in PACKED, and only they go to OUT.
+    // The last few bytes, from the sixteen that end where IN ends.
     const std::size_t left = size - i;
     if (left > 0 && size >= 16) {
       const __m128i bytes =
@@ -420,25 +419,38 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
                       _mm_or_si128(_mm_andnot_si128(blanks, bytes),
                                    _mm_and_si128(blanks, spaces)));
       _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
-      char packed[32];
-      std::size_t count = 0;
-      for (unsigned kept = fresh & ~(blank & (blank << 1)); kept != 0;) {
-        const int start = std::countr_zero(kept);
-        std::memcpy(packed + count, staged + start, 16);
-        count += static_cast<std::size_t>(std::countr_one(kept >> start));
-        kept &= kept + (1u << start);
-      }
-      // COUNT bytes, 1 to 16, as two copies that may overlap.
-      if (count >= 8) {
-        std::memcpy(out + o, packed, 8);
-        std::memcpy(out + o + count - 8, packed + count - 8, 8);
-      } else if (count >= 4) {
-        std::memcpy(out + o, packed, 4);
-        std::memcpy(out + o + count - 4, packed + count - 4, 4);
+      const unsigned kept_bytes = fresh & ~(blank & (blank << 1));
+      if (kept_bytes == fresh) {
+        // Nothing dropped: the bytes go out as they are, as sixteen bytes
+        // or, where OUT has no room for so many, as eight.
+        if (left >= 8) {
+          std::memcpy(out + o, staged + (16 - left), 16);
+        } else {
+          std::memcpy(out + o, staged + (16 - left), 8);
+        }
+        o += left;
       } else {
-        for (std::size_t k = 0; k < count; ++k) out[o + k] = packed[k];
+        // The bytes kept are gathered in PACKED, and only they go to OUT,
+        // as two copies that may overlap.
+        char packed[32];
+        std::size_t count = 0;
+        for (unsigned kept = kept_bytes; kept != 0;) {
+          const int start = std::countr_zero(kept);
+          std::memcpy(packed + count, staged + start, 16);
+          count += static_cast<std::size_t>(std::countr_one(kept >> start));
+          kept &= kept + (1u << start);
+        }
+        if (count >= 8) {
+          std::memcpy(out + o, packed, 8);
+          std::memcpy(out + o + count - 8, packed + count - 8, 8);
+        } else if (count >= 4) {
+          std::memcpy(out + o, packed, 4);
+          std::memcpy(out + o + count - 4, packed + count - 4, 4);
+        } else {
+          for (std::size_t k = 0; k < count; ++k) out[o + k] = packed[k];
+        }
+        o += count;
       }
-      o += count;
       after_blank = (blank >> 15) != 0;
       i = size;
     }
