@@ -121,6 +121,29 @@ void check_scans(std::string_view text, char b) {
   }
 }
 
+// remove, sixteen bytes at a time or with memchr, against the byte by
+// byte model, removing B and then CR, which LF may follow.
+template <bool Vectors>
+void check_remove(std::string_view text, char b) {
+  SCOPED_TRACE(Vectors ? "sixteen at a time" : "memchr");
+  for (const auto& [c, follower] : {std::pair{b, '\n'}, std::pair{'\r', '\n'}}) {
+    std::string expected;
+    bool stray = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != c) {
+        expected += text[i];
+      } else if (i + 1 < text.size()) {
+        stray = stray || (text[i + 1] != c && text[i + 1] != follower);
+      }
+    }
+    std::string in_place(text);
+    const byte_words::removed kept =
+        byte_words::remove<Vectors>(in_place.data(), in_place.size(), c, follower);
+    EXPECT_EQ(in_place.substr(0, kept.size), expected) << int(c);
+    EXPECT_EQ(kept.stray, stray) << int(c);
+  }
+}
+
 void check_all(std::string_view text, char b) {
   using namespace byte_words;
   check_scans<false>(text, b);
@@ -131,6 +154,8 @@ void check_all(std::string_view text, char b) {
   for (const int limit : {1, 0x20, 0x7f, 0x80}) {
     EXPECT_EQ(find_below(text, limit), find_below_model(text, limit)) << limit;
   }
+  check_remove<false>(text, b);
+  if constexpr (kVectors) check_remove<true>(text, b);
   check_squeeze<false>(text, b);
   if constexpr (kVectors) check_squeeze<true>(text, b);
 }
@@ -163,7 +188,9 @@ TEST(ByteWords, MatchModelsOnMixedText) {
   std::mt19937 random(7);
   const std::string alphabets[] = {
       std::string("  \t\x01\x7f\x80\xff") + "aUMD" + std::string(1, '\0'),
-      std::string("abcdefgh!~\x7f U U   \n\x80")};
+      std::string("abcdefgh!~\x7f U U   \n\x80"),
+      // Lines with CR LF, and the odd CR alone.
+      std::string("abcdefghijklmnop \r\n\r\n\r")};
   for (const std::string& alphabet : alphabets) {
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     for (std::size_t length = 0; length <= 40; ++length) {

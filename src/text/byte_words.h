@@ -290,6 +290,94 @@ class head_bits {
   std::uint32_t there_;
 };
 
+// Moves the COUNT bytes (below 16) at FROM to TO, which may overlap them:
+// every byte is loaded before any is stored.
+inline void move_short(char* to, const char* from, std::size_t count) {
+  if (count >= 8) {
+    const std::uint64_t head = load(from);
+    const std::uint64_t tail = load(from + count - 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else if (count > 0) {
+    const char first = from[0];
+    const char middle = from[count / 2];
+    const char end = from[count - 1];
+    to[0] = first;
+    to[count / 2] = middle;
+    to[count - 1] = end;
+  }
+}
+
+// What remove did: the bytes kept, and whether a byte removed was followed
+// by one other than itself or the follower named.
+struct removed {
+  std::size_t size;
+  bool stray;
+};
+
+// Removes every C from the SIZE bytes at TEXT, moving the others up in
+// place, and says whether some C among them is followed, among them, by a
+// byte other than C or FOLLOWER.  With SSE2 (VECTORS) sixteen bytes at a
+// time, else with memchr and memmove from one C to the next.
+template <bool Vectors = kVectors>
+inline removed remove(char* text, std::size_t size, char c, char follower) {
+  char* const last = text + size;
+  char* out = static_cast<char*>(std::memchr(text, c, size));
+  if (out == nullptr) return {size, false};
+  char* in = out + 1;
+  bool stray = false;
+  const auto judge = [&](const char* after) {
+    stray = stray || (after != last && *after != c && *after != follower);
+  };
+  judge(in);
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    if (last - in >= 16) {
+      // OUT stays behind IN, so that sixteen bytes stored at OUT only
+      // cover bytes already loaded.
+      const char* const final_sixteen = last - 16;
+      do {
+        const __m128i bytes = load16(in);
+        const unsigned hits = equal_mask(bytes, c);
+        if (hits == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+          in += 16;
+          out += 16;
+          continue;
+        }
+        // The bytes up to the first C, exactly: the bytes after it are read
+        // again from where they are.
+        const std::size_t kept =
+            static_cast<std::size_t>(std::countr_zero(hits));
+        move_short(out, in, kept);
+        out += kept;
+        in += kept + 1;
+        judge(in);
+      } while (in <= final_sixteen);
+    }
+  }
+#endif
+  while (in != last) {
+    const std::size_t left = static_cast<std::size_t>(last - in);
+    char* const next = static_cast<char*>(std::memchr(in, c, left));
+    const std::size_t run =
+        next == nullptr ? left : static_cast<std::size_t>(next - in);
+    std::memmove(out, in, run);
+    out += run;
+    if (next == nullptr) break;
+    in = next + 1;
+    judge(in);
+  }
+  return {static_cast<std::size_t>(out - text), stray};
+}
+
 // What squeeze wrote: its length, and whether IN held the byte watched.
 struct squeezed {
   std::size_t length;
