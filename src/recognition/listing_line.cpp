@@ -36,7 +36,6 @@ constexpr std::string_view kModemReplies[] = {"OK\n", "@D\n"};
 
 // What a byte means to the test.
 enum : unsigned char {
-  kEndsWord = 1,   // a space or newline
   kForbidden = 2,  // lowercase, "*" or ":", which no file name holds
   kNotADigit = 4,  // a first word of digits only is a number
   kSeparator = 8,  // one of kSeparators
@@ -64,7 +63,6 @@ constexpr std::array<unsigned char, 256> kMeaning = [] {
   std::array<unsigned char, 256> meaning{};
   for (int c = 0; c < 256; ++c) {
     unsigned char m = 0;
-    if (c == ' ' || c == '\n') m |= kEndsWord;
     if ((c >= 'a' && c <= 'z') || c == '*' || c == ':') m |= kForbidden;
     if (c < '0' || c > '9') m |= kNotADigit;
     meaning[static_cast<std::size_t>(c)] = m;
@@ -122,9 +120,10 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
 
   // Separators in the head and status words in the lead, which both end
   // early at the newline.
-  const std::size_t lead_length = std::min(
-      {kLeadLength, line.size(),
-       static_cast<std::size_t>(std::countr_zero(head.equal('\n')))});
+  const std::uint32_t newlines = head.equal('\n');
+  const std::size_t lead_length =
+      std::min({kLeadLength, line.size(),
+                static_cast<std::size_t>(std::countr_zero(newlines))});
   const std::string_view lead = line.substr(0, lead_length);
   for (const char c : lead.substr(0, kHeadLength)) {
     if ((meaning_of(c) & kSeparator) != 0) return false;
@@ -150,10 +149,15 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   }
 
   // The first word is a file name: no lowercase, "*" or ":", not a number.
+  // It ends at the first space or newline, which most lines hold in the
+  // head.
+  const std::uint32_t word_ends = head.equal(' ') | newlines;
+  const std::size_t word_length =
+      word_ends != 0 ? static_cast<std::size_t>(std::countr_zero(word_ends))
+                     : byte_words::find_any(line, " \n");
   unsigned char seen = 0;
-  for (const char c : line) {
+  for (const char c : std::string_view(line.data(), word_length)) {
     const unsigned char meaning = meaning_of(c);
-    if ((meaning & kEndsWord) != 0) break;
     if ((meaning & kForbidden) != 0) return false;
     seen |= meaning;
   }
