@@ -81,7 +81,8 @@ void conversion::gather_continuation(std::string_view start) {
     input_stream_.read_line(line, kContinuationPiece);
     line = skip_spaces(line);
     if (!line.empty() && line.front() == '|') {
-      line = skip_spaces(line.substr(1));
+      line.remove_prefix(1);
+      line = skip_spaces(line);
       if (!line.empty() && signed_code(line.front()) < 0) break;
       if (!line.empty() && line.front() == '\n') continue;
     }

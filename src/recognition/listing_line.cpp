@@ -132,8 +132,9 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   for (const char c : kStatusLetters) status_letters |= head.equal(c);
   status_letters &= (std::uint32_t{1} << lead_length) - 1;
   for (; status_letters != 0; status_letters &= status_letters - 1) {
-    if (status_word_at(lead.substr(
-            static_cast<std::size_t>(std::countr_zero(status_letters))))) {
+    std::string_view rest = lead;
+    rest.remove_prefix(static_cast<std::size_t>(std::countr_zero(status_letters)));
+    if (status_word_at(rest)) {
       return false;
     }
   }
