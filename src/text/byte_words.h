@@ -444,28 +444,30 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
   };
 #if defined(__SSE2__)
   if constexpr (Vectors) {
-    // A signed comparison puts codes 128 to 255 below "!" with the other
-    // blanks.
+    // The solid bytes are those above the space in a signed comparison,
+    // which puts codes 128 to 255 below it with the other blanks.
     static_assert(kFirstSolid == 33 && kLastSolid == 127);
-    const __m128i first_solid = _mm_set1_epi8(kFirstSolid);
+    const __m128i last_blank = _mm_set1_epi8(kFirstSolid - 1);
+    // 1 when the byte before was a blank.
+    unsigned carry = after_blank ? 1 : 0;
     const __m128i spaces = _mm_set1_epi8(' ');
     const __m128i watched_byte = _mm_set1_epi8(static_cast<char>(watch));
     for (; size - i >= 16; i += 16) {
       const __m128i bytes =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      const __m128i blanks = _mm_cmplt_epi8(bytes, first_solid);
+      const __m128i solids = _mm_cmpgt_epi8(bytes, last_blank);
       // One bit a byte, byte 0 lowest.
-      const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+      const unsigned blank =
+          ~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff;
       // The blanks that follow a blank, which squeezing drops.
-      const unsigned dropped =
-          blank & ((blank << 1) | static_cast<unsigned>(after_blank));
+      const unsigned dropped = blank & ((blank << 1) | carry);
       if (watch >= 0) {
         watched |= static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, watched_byte)));
       }
       const __m128i squeezed_bytes = _mm_or_si128(
-          _mm_andnot_si128(blanks, bytes), _mm_and_si128(blanks, spaces));
-      after_blank = (blank >> 15) != 0;
+          _mm_and_si128(solids, bytes), _mm_andnot_si128(solids, spaces));
+      carry = blank >> 15;
       if (dropped == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), squeezed_bytes);
         o += 16;
@@ -491,8 +493,9 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
     if (left > 0 && size >= 16) {
       const __m128i bytes =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
-      const __m128i blanks = _mm_cmplt_epi8(bytes, first_solid);
-      const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+      const __m128i solids = _mm_cmpgt_epi8(bytes, last_blank);
+      const unsigned blank =
+          ~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff;
       // The bytes not squeezed yet.  The byte before the first of them
       // was the last squeezed, so that BLANK already says whether it was
       // a blank.
@@ -504,8 +507,8 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
       }
       alignas(16) char staged[32];
       _mm_store_si128(reinterpret_cast<__m128i*>(staged),
-                      _mm_or_si128(_mm_andnot_si128(blanks, bytes),
-                                   _mm_and_si128(blanks, spaces)));
+                      _mm_or_si128(_mm_and_si128(solids, bytes),
+                                   _mm_andnot_si128(solids, spaces)));
       _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
       const unsigned kept_bytes = fresh & ~(blank & (blank << 1));
       if (kept_bytes == fresh) {
@@ -539,9 +542,10 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
         }
         o += count;
       }
-      after_blank = (blank >> 15) != 0;
+      carry = blank >> 15;
       i = size;
     }
+    after_blank = carry != 0;
   }
 #endif
   if constexpr (kWords) {
