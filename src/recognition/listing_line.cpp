@@ -141,8 +141,12 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
 
   // Blank window: a short first word followed by a single blank and more
   // text is prose; a short word followed by a run of blanks is a name.
+  // The first space, which most lines hold in the head.
+  const std::uint32_t spaces = head.equal(' ');
   const std::string_view window = line.substr(0, name_window);
-  const std::size_t space = byte_words::find(window, ' ');
+  const std::size_t space =
+      spaces != 0 ? static_cast<std::size_t>(std::countr_zero(spaces))
+                  : byte_words::find(window, ' ');
   if (space < window.size() && space + 1 < name_window) {
     if (space + 1 >= line.size()) return false;
     const char after = line[space + 1];
@@ -152,7 +156,7 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   // The first word is a file name: no lowercase, "*" or ":", not a number.
   // It ends at the first space or newline, which most lines hold in the
   // head.
-  const std::uint32_t word_ends = head.equal(' ') | newlines;
+  const std::uint32_t word_ends = spaces | newlines;
   const std::size_t word_length =
       word_ends != 0 ? static_cast<std::size_t>(std::countr_zero(word_ends))
                      : byte_words::find_any(line, " \n");
