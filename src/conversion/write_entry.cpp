@@ -118,10 +118,8 @@ void conversion::write_entry() {
   } else {
     write_record(text, description_at);
   }
-  // The name and its newline, in one step: room for both, then the name.
-  const std::size_t echoed = echo_.size();
-  echo_.append(entry.name.size() + 1, '\n');
-  std::memcpy(echo_.data() + echoed, entry.name.data(), entry.name.size());
+  echo_.append(entry.name);
+  echo_.append("\n", 1);
   if (echo_.size() >= kEchoBatch) flush_echo();
   ++entries_;
 }
