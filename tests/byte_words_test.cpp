@@ -1,6 +1,7 @@
-// The word-at-a-time scans against byte-by-byte models, over every length
-// from 0 to 40 (so every alignment of a match within a word and every
-// length of the tail after the last whole word) and every byte value.
+// The word-at-a-time scans, and the ones sixteen bytes at a time where the
+// machine has SSE2, against byte-by-byte models, over every length from 0
+// to 40 (so every alignment of a match within a word or sixteen bytes and
+// every length of the tail after them) and every byte value.
 #include "text/byte_words.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ template <bool Vectors>
 void check_squeeze(std::string_view text, char b) {
   using byte_words::squeeze;
   SCOPED_TRACE(Vectors ? "sixteen at a time" : "words only");
-  std::string out(text.size() + 8, '?');
+  std::string out(text.size() + 16, '?');
   const byte_words::squeezed result =
       squeeze<Vectors>(out.data(), text, static_cast<unsigned char>(b));
   EXPECT_EQ(std::string_view(out).substr(0, result.length),

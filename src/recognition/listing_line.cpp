@@ -42,12 +42,12 @@ enum : unsigned char {
 };
 
 // The first letters of the status words, each once.
-struct status_letters {
+struct letter_set {
   std::array<char, std::size(kStatusWords)> letters{};
   std::size_t count = 0;
 };
-constexpr status_letters kStatusLetterArray = [] {
-  status_letters set;
+constexpr letter_set kStatusLetterArray = [] {
+  letter_set set;
   for (const std::string_view word : kStatusWords) {
     bool seen = false;
     for (std::size_t i = 0; i < set.count; ++i)
@@ -128,21 +128,20 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   for (const char c : lead.substr(0, kHeadLength)) {
     if ((meaning_of(c) & kSeparator) != 0) return false;
   }
-  std::uint32_t status_letters = 0;
-  for (const char c : kStatusLetters) status_letters |= head.equal(c);
-  status_letters &= (std::uint32_t{1} << lead_length) - 1;
-  for (; status_letters != 0; status_letters &= status_letters - 1) {
+  std::uint32_t letters = 0;
+  for (const char c : kStatusLetters) letters |= head.equal(c);
+  letters &= (std::uint32_t{1} << lead_length) - 1;
+  for (; letters != 0; letters &= letters - 1) {
     std::string_view rest = lead;
-    rest.remove_prefix(static_cast<std::size_t>(std::countr_zero(status_letters)));
-    if (status_word_at(rest)) {
-      return false;
-    }
+    rest.remove_prefix(static_cast<std::size_t>(std::countr_zero(letters)));
+    if (status_word_at(rest)) return false;
   }
+
+  // The first space, which most lines hold in the head.
+  const std::uint32_t spaces = head.equal(' ');
 
   // Blank window: a short first word followed by a single blank and more
   // text is prose; a short word followed by a run of blanks is a name.
-  // The first space, which most lines hold in the head.
-  const std::uint32_t spaces = head.equal(' ');
   const std::string_view window = line.substr(0, name_window);
   const std::size_t space =
       spaces != 0 ? static_cast<std::size_t>(std::countr_zero(spaces))

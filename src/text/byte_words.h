@@ -1,8 +1,8 @@
-// Scans of text eight bytes at a time.  This is the one place where bytes
-// are handled as whole machine words; everything here gives exactly the
-// result of the byte-by-byte loop written next to it, on any machine (a
-// big-endian one takes that loop), and reads and writes only the bytes
-// its contract names.
+// Scans of text eight bytes at a time, or sixteen with SSE2.  This is the
+// one place where bytes are handled as whole machine words or registers;
+// everything here gives exactly the result of the byte-by-byte loop
+// written next to it, on any machine (a big-endian one takes that loop),
+// and reads and writes only the bytes its contract names.
 #pragma once
 
 #include <algorithm>
@@ -21,8 +21,9 @@
 namespace listprep::byte_words {
 
 inline constexpr bool kWords = std::endian::native == std::endian::little;
-// Whether the machine has SSE2's sixteen-byte registers, which squeeze
-// takes sixteen bytes at a time with; every other machine takes words.
+// Whether the machine has SSE2's sixteen-byte registers, which the scans
+// below take sixteen bytes at a time with; every other machine takes
+// words.
 #if defined(__SSE2__)
 inline constexpr bool kVectors = true;
 #else
@@ -387,8 +388,9 @@ struct squeezed {
 // Writes IN to OUT with every blank byte (is_blank) turned into a space
 // and each run of them cut to one, then one more space unless IN ends
 // with a blank, and says whether IN holds the byte WATCH (0 to 255; -1
-// watches none).  OUT must have room for in.size() + 8 bytes, as whole
-// words are stored; OUT and IN do not overlap.  Eight bytes at a time
+// watches none).  OUT must have room for in.size() + 16 bytes, as whole
+// words and sixteen bytes at a time are stored; OUT and IN do not
+// overlap.  Eight bytes at a time
 // where no two blanks meet, and sixteen at a time before that where the
 // machine has SSE2 (VECTORS, which tests turn off to check the words).
 template <bool Vectors = kVectors>
@@ -475,8 +477,9 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
       }
       // Each run of bytes kept goes out as sixteen bytes from where it
       // starts, of which the next run or the next bytes overwrite the
-      // rest: OUT has the room, as it has never received more bytes than
-      // were read.
+      // rest.  OUT has never received more bytes than were read, so a run
+      // goes out at most 15 bytes past where the sixteen were read from,
+      // and ends within the sixteen bytes of room OUT has past IN's end.
       alignas(16) char staged[32];
       _mm_store_si128(reinterpret_cast<__m128i*>(staged), squeezed_bytes);
       _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
@@ -512,35 +515,17 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
       _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
       const unsigned kept_bytes = fresh & ~(blank & (blank << 1));
       if (kept_bytes == fresh) {
-        // Nothing dropped: the bytes go out as they are, as sixteen bytes
-        // or, where OUT has no room for so many, as eight.
-        if (left >= 8) {
-          std::memcpy(out + o, staged + (16 - left), 16);
-        } else {
-          std::memcpy(out + o, staged + (16 - left), 8);
-        }
+        // Nothing dropped: the bytes go out as they are.
+        std::memcpy(out + o, staged + (16 - left), 16);
         o += left;
       } else {
-        // The bytes kept are gathered in PACKED, and only they go to OUT,
-        // as two copies that may overlap.
-        char packed[32];
-        std::size_t count = 0;
+        // The runs kept go out as above, and end within OUT's room too.
         for (unsigned kept = kept_bytes; kept != 0;) {
           const int start = std::countr_zero(kept);
-          std::memcpy(packed + count, staged + start, 16);
-          count += static_cast<std::size_t>(std::countr_one(kept >> start));
+          std::memcpy(out + o, staged + start, 16);
+          o += static_cast<std::size_t>(std::countr_one(kept >> start));
           kept &= kept + (1u << start);
         }
-        if (count >= 8) {
-          std::memcpy(out + o, packed, 8);
-          std::memcpy(out + o + count - 8, packed + count - 8, 8);
-        } else if (count >= 4) {
-          std::memcpy(out + o, packed, 4);
-          std::memcpy(out + o + count - 4, packed + count - 4, 4);
-        } else {
-          for (std::size_t k = 0; k < count; ++k) out[o + k] = packed[k];
-        }
-        o += count;
       }
       carry = blank >> 15;
       i = size;
