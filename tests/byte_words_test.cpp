@@ -1,13 +1,17 @@
-// The word-at-a-time scans against byte-by-byte models, over every length
-// from 0 to 40 (so every alignment of a match within a word and every
-// length of the tail after the last whole word) and every byte value.
+// The word-at-a-time scans, and the ones sixteen bytes at a time where the
+// machine has SSE2, against byte-by-byte models, over every length from 0
+// to 40 (so every alignment of a match within a word or sixteen bytes and
+// every length of the tail after them) and every byte value.
 #include "text/byte_words.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace listprep {
 namespace {
@@ -43,6 +47,17 @@ std::size_t find_any_model(std::string_view text, std::string_view bytes) {
   return i;
 }
 
+// The bits head_bits gives: one for each of the first 32 bytes that TEST
+// holds for.
+template <typename Test>
+std::uint32_t head_bits_model(std::string_view text, Test test) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < std::min<std::size_t>(text.size(), 32); ++i) {
+    if (test(static_cast<unsigned char>(text[i]))) bits |= std::uint32_t{1} << i;
+  }
+  return bits;
+}
+
 // Blanks are the bytes outside "!" to DEL; a run of them becomes one
 // space, and the end counts as one more blank.
 std::string squeeze_model(std::string_view text) {
@@ -58,26 +73,92 @@ std::string squeeze_model(std::string_view text) {
   return out;
 }
 
+// squeeze, sixteen bytes at a time or words only, against the model.
+template <bool Vectors>
+void check_squeeze(std::string_view text, char b) {
+  using byte_words::squeeze;
+  SCOPED_TRACE(Vectors ? "sixteen at a time" : "words only");
+  std::string out(text.size() + 16, '?');
+  const byte_words::squeezed result =
+      squeeze<Vectors>(out.data(), text, static_cast<unsigned char>(b));
+  EXPECT_EQ(std::string_view(out).substr(0, result.length),
+            squeeze_model(text));
+  EXPECT_EQ(result.watched, text.find(b) != std::string_view::npos);
+  EXPECT_FALSE(squeeze<Vectors>(out.data(), text).watched);
+}
+
+// The scans that take sixteen bytes at a time, or words only, against
+// their models.
+template <bool Vectors>
+void check_scans(std::string_view text, char b) {
+  using namespace byte_words;
+  SCOPED_TRACE(Vectors ? "sixteen at a time" : "words only");
+  for (const char c : {b, ' ', '\0', static_cast<char>(0xff)}) {
+    EXPECT_EQ(find<Vectors>(text, c), find_model(text, c)) << int(c);
+    EXPECT_EQ(skip<Vectors>(text, c), skip_model(text, c)) << int(c);
+    EXPECT_EQ(find_last<Vectors>(text, c), find_last_model(text, c)) << int(c);
+  }
+  const head_bits<Vectors> head(text);
+  EXPECT_EQ(head.there(), head_bits_model(text, [](int) { return true; }));
+  for (const char c : {b, ' ', '\0', static_cast<char>(0xff)}) {
+    EXPECT_EQ(head.equal(c), head_bits_model(text, [c](int code) {
+                return code == static_cast<unsigned char>(c);
+              })) << int(c);
+  }
+  const int code = static_cast<unsigned char>(b);
+  for (const auto& [first, last] : {std::pair{'a', 'z'}, std::pair{'0', '9'},
+                                    std::pair{'\0', ' '},
+                                    std::pair{'~', '~'}}) {
+    EXPECT_EQ(head.in_range(first, last),
+              head_bits_model(text, [first, last](int c) {
+                return c >= first && c <= last;
+              })) << first << " to " << last;
+  }
+  if (code <= 126) {
+    EXPECT_EQ(head.in_range(code, code),
+              head_bits_model(text, [code](int c) { return c == code; }));
+    EXPECT_EQ(head.in_range(0, code),
+              head_bits_model(text, [code](int c) { return c <= code; }));
+  }
+}
+
+// remove, sixteen bytes at a time or with memchr, against the byte by
+// byte model, removing B and then CR, which LF may follow.
+template <bool Vectors>
+void check_remove(std::string_view text, char b) {
+  SCOPED_TRACE(Vectors ? "sixteen at a time" : "memchr");
+  for (const auto& [c, follower] : {std::pair{b, '\n'}, std::pair{'\r', '\n'}}) {
+    std::string expected;
+    bool stray = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != c) {
+        expected += text[i];
+      } else if (i + 1 < text.size()) {
+        stray = stray || (text[i + 1] != c && text[i + 1] != follower);
+      }
+    }
+    std::string in_place(text);
+    const byte_words::removed kept =
+        byte_words::remove<Vectors>(in_place.data(), in_place.size(), c, follower);
+    EXPECT_EQ(in_place.substr(0, kept.size), expected) << int(c);
+    EXPECT_EQ(kept.stray, stray) << int(c);
+  }
+}
+
 void check_all(std::string_view text, char b) {
   using namespace byte_words;
-  for (const char c : {b, ' ', '\0', static_cast<char>(0xff)}) {
-    EXPECT_EQ(find(text, c), find_model(text, c)) << int(c);
-    EXPECT_EQ(skip(text, c), skip_model(text, c)) << int(c);
-    EXPECT_EQ(find_last(text, c), find_last_model(text, c)) << int(c);
-  }
+  check_scans<false>(text, b);
+  if constexpr (kVectors) check_scans<true>(text, b);
   const std::string set = std::string(1, b) + "MDI";
   EXPECT_EQ(find_any(text, set), find_any_model(text, set));
   EXPECT_EQ(find_any(text, "U"), find_any_model(text, "U"));
   for (const int limit : {1, 0x20, 0x7f, 0x80}) {
     EXPECT_EQ(find_below(text, limit), find_below_model(text, limit)) << limit;
   }
-  std::string out(text.size() + 8, '?');
-  const squeezed result =
-      squeeze(out.data(), text, static_cast<unsigned char>(b));
-  EXPECT_EQ(std::string_view(out).substr(0, result.length),
-            squeeze_model(text));
-  EXPECT_EQ(result.watched, text.find(b) != std::string_view::npos);
-  EXPECT_FALSE(squeeze(out.data(), text).watched);
+  check_remove<false>(text, b);
+  if constexpr (kVectors) check_remove<true>(text, b);
+  check_squeeze<false>(text, b);
+  if constexpr (kVectors) check_squeeze<true>(text, b);
 }
 
 TEST(ByteWords, MatchModelsForEveryByteAtEveryPlace) {
@@ -102,18 +183,26 @@ TEST(ByteWords, MatchModelsForEveryByteAtEveryPlace) {
 TEST(ByteWords, MatchModelsOnMixedText) {
   // Runs of blanks and repeats of the byte looked for, where a scan that
   // is exact only for its first match would show.
+  // The second is mostly words and single spaces, with a rare other
+  // blank: text that squeezing copies a word at a time, and the spaces
+  // that meet across the words' edges.
   std::mt19937 random(7);
-  const std::string alphabet =
-      std::string("  \t\x01\x7f\x80\xff") + "aUMD" + std::string(1, '\0');
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  for (std::size_t length = 0; length <= 40; ++length) {
-    for (int round = 0; round < 200; ++round) {
-      std::string text;
-      for (std::size_t i = 0; i < length; ++i) text += alphabet[pick(random)];
-      SCOPED_TRACE(testing::Message()
-                   << "length " << length << " round " << round);
-      check_all(text, alphabet[pick(random)]);
-      if (HasFailure()) return;
+  const std::string alphabets[] = {
+      std::string("  \t\x01\x7f\x80\xff") + "aUMD" + std::string(1, '\0'),
+      std::string("abcdefgh!~\x7f U U   \n\x80"),
+      // Lines with CR LF, and the odd CR alone.
+      std::string("abcdefghijklmnop \r\n\r\n\r")};
+  for (const std::string& alphabet : alphabets) {
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (std::size_t length = 0; length <= 40; ++length) {
+      for (int round = 0; round < 200; ++round) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[pick(random)];
+        SCOPED_TRACE(testing::Message()
+                     << "length " << length << " round " << round);
+        check_all(text, alphabet[pick(random)]);
+        if (HasFailure()) return;
+      }
     }
   }
 }

@@ -29,8 +29,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   prefix_.assign(lead, ' ');
   prefix_.append(config_.bar_style == 0 ? "   " : " | ");
   // Room for a whole description and a piece squeezed onto its end, which
-  // squeezing wants eight bytes more of.
-  gathered_.resize(kDescriptionCapacity + kContinuationPiece + 8);
+  // squeezing wants sixteen bytes more of.
+  gathered_.resize(kDescriptionCapacity + kContinuationPiece + 16);
   line_copy_.resize(kRawLineLength);
   size_text_.resize(kRawLineLength + kSizeWidth);
   echo_.reserve(kEchoBatch + kRawLineLength + 1);

@@ -81,10 +81,13 @@ void conversion::gather_continuation(std::string_view start) {
     input_stream_.read_line(line, kContinuationPiece);
     line = skip_spaces(line);
     if (!line.empty() && line.front() == '|') {
-      line = skip_spaces(line.substr(1));
+      line.remove_prefix(1);
+      line = skip_spaces(line);
       if (!line.empty() && signed_code(line.front()) < 0) break;
       if (!line.empty() && line.front() == '\n') continue;
     }
+    // The newline squeezes to the space that squeezing ends with anyway.
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     // append_with_space, with the piece squeezed straight onto the end of
     // the description, for which gathered_ has the room.
     const std::size_t at = join_point(text, size);

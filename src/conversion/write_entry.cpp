@@ -37,7 +37,8 @@ std::string_view first_line(std::string_view text, std::size_t width,
                             std::string_view& rest) {
   const std::string_view window = text.substr(0, width + 1);
   const line_break cut = break_at_width(window, width);
-  rest = text.substr(cut.rest);
+  rest = text;
+  rest.remove_prefix(cut.rest);
   return window.substr(0, cut.keep);
 }
 
@@ -118,7 +119,7 @@ void conversion::write_entry() {
     write_record(text, description_at);
   }
   echo_.append(entry.name);
-  echo_.push_back('\n');
+  echo_.append("\n", 1);
   if (echo_.size() >= kEchoBatch) flush_echo();
   ++entries_;
 }

@@ -6,6 +6,7 @@
 
 #include "io/screen_replay.h"
 #include "settings.h"
+#include "text/byte_words.h"
 
 namespace listprep {
 namespace {
@@ -18,25 +19,12 @@ bool ends_no_line(char after_cr) {
 
 // Removes every carriage return from FIRST..LAST in place and returns the
 // new end; sets BARE when one of them is followed by a byte other than CR
-// or LF.  Captures have one carriage return per line, so the text between
-// two of them is found with memchr and moved as a whole.
+// or LF.
 char* remove_carriage_returns(char* first, char* last, bool& bare) {
-  char* out = static_cast<char*>(
-      std::memchr(first, '\r', static_cast<std::size_t>(last - first)));
-  if (out == nullptr) return last;
-  const char* in = out + 1;
-  while (in != last) {
-    bare = bare || ends_no_line(*in);
-    const std::size_t left = static_cast<std::size_t>(last - in);
-    const char* cr = static_cast<const char*>(std::memchr(in, '\r', left));
-    const std::size_t run =
-        cr == nullptr ? left : static_cast<std::size_t>(cr - in);
-    std::memmove(out, in, run);
-    out += run;
-    if (cr == nullptr) break;
-    in = cr + 1;
-  }
-  return out;
+  const byte_words::removed kept = byte_words::remove(
+      first, static_cast<std::size_t>(last - first), '\r', '\n');
+  bare = bare || kept.stray;
+  return first + kept.size;
 }
 
 }  // namespace

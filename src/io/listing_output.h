@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -134,8 +135,8 @@ class listing_writer {
   void end_line(std::size_t size) {
     if (failed_) return;
     used_ += size;
-    buffer_[used_++] = '\r';
-    buffer_[used_++] = '\n';
+    std::memcpy(buffer_.data() + used_, "\r\n", 2);
+    used_ += 2;
   }
   // Hands everything queued to the sink; returns false if any write failed.
   bool flush();

@@ -1,21 +1,34 @@
-// Scans of text eight bytes at a time.  This is the one place where bytes
-// are handled as whole machine words; everything here gives exactly the
-// result of the byte-by-byte loop written next to it, on any machine (a
-// big-endian one takes that loop), and reads and writes only the bytes
-// its contract names.
+// Scans of text eight bytes at a time, or sixteen with SSE2.  This is the
+// one place where bytes are handled as whole machine words or registers;
+// everything here gives exactly the result of the byte-by-byte loop
+// written next to it, on any machine (a big-endian one takes that loop),
+// and reads and writes only the bytes its contract names.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/bytes.h"
 
 namespace listprep::byte_words {
 
 inline constexpr bool kWords = std::endian::native == std::endian::little;
+// Whether the machine has SSE2's sixteen-byte registers, which the scans
+// below take sixteen bytes at a time with; every other machine takes
+// words.
+#if defined(__SSE2__)
+inline constexpr bool kVectors = true;
+#else
+inline constexpr bool kVectors = false;
+#endif
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
 
@@ -56,6 +69,18 @@ constexpr std::uint64_t in_range(std::uint64_t word, int first, int last) {
   return at_least(word, first) & ~at_least(word, last + 1);
 }
 
+#if defined(__SSE2__)
+// The sixteen bytes at BYTES.
+inline __m128i load16(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+// One bit for each of the sixteen bytes of BYTES that is C, byte 0 lowest.
+inline unsigned equal_mask(__m128i bytes, char c) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+#endif
+
 // The index of the byte that the lowest (or highest) set high bit marks.
 constexpr std::size_t lowest(std::uint64_t bits) {
   return static_cast<std::size_t>(std::countr_zero(bits) / 8);
@@ -64,9 +89,21 @@ constexpr std::size_t highest(std::uint64_t bits) {
   return static_cast<std::size_t>((63 - std::countl_zero(bits)) / 8);
 }
 
+// The scans below take sixteen bytes at a time where the machine has
+// SSE2 (VECTORS, which tests turn off to check the words), then words.
+
 // The index of the first C in TEXT, or its size when there is none.
+template <bool Vectors = kVectors>
 inline std::size_t find(std::string_view text, char c) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    for (; text.size() - i >= 16; i += 16) {
+      const unsigned hits = equal_mask(load16(text.data() + i), c);
+      if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+  }
+#endif
   if constexpr (kWords) {
     for (; text.size() - i >= 8; i += 8) {
       const std::uint64_t hits =
@@ -113,8 +150,19 @@ inline std::size_t find_any(std::string_view text, std::string_view bytes) {
 
 // The index of the first byte of TEXT other than C, or its size when
 // there is none.
+template <bool Vectors = kVectors>
 inline std::size_t skip(std::string_view text, char c) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    for (; text.size() - i >= 16; i += 16) {
+      const unsigned others = ~equal_mask(load16(text.data() + i), c) & 0xffff;
+      if (others != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(others));
+      }
+    }
+  }
+#endif
   if constexpr (kWords) {
     for (; text.size() - i >= 8; i += 8) {
       // The lowest byte that differs from C is the lowest nonzero byte.
@@ -127,8 +175,19 @@ inline std::size_t skip(std::string_view text, char c) {
 }
 
 // The index of the last C in TEXT, or npos when there is none.
+template <bool Vectors = kVectors>
 inline std::size_t find_last(std::string_view text, char c) {
   std::size_t end = text.size();
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    for (; end >= 16; end -= 16) {
+      const unsigned hits = equal_mask(load16(text.data() + end - 16), c);
+      if (hits != 0) {
+        return end - 16 + static_cast<std::size_t>(31 - std::countl_zero(hits));
+      }
+    }
+  }
+#endif
   if constexpr (kWords) {
     for (; end >= 8; end -= 8) {
       const std::uint64_t hits =
@@ -142,6 +201,184 @@ inline std::size_t find_last(std::string_view text, char c) {
   return std::string_view::npos;
 }
 
+// The first kSize bytes of a text (or all of a shorter one), held to be
+// asked several questions, each answered with one bit a byte, byte 0
+// lowest: which bytes are C, and which have a code in a range.  With SSE2
+// (VECTORS) it holds them in two registers, else a copy.
+template <bool Vectors = kVectors>
+class head_bits {
+ public:
+  static constexpr std::size_t kSize = 32;
+
+  explicit head_bits(std::string_view text) {
+    const std::size_t size = std::min(text.size(), kSize);
+    there_ = size == kSize ? ~std::uint32_t{0}
+                           : (std::uint32_t{1} << size) - 1;
+#if defined(__SSE2__)
+    if constexpr (Vectors) {
+      // Bytes 0 to 15, and the sixteen that end the text (shifted into
+      // place when asked), which overlap them unless it is 32 long.
+      if (size >= 16) {
+        low_ = load16(text.data());
+        high_ = load16(text.data() + size - 16);
+        shift_ = static_cast<int>(size - 16);
+      } else {
+        alignas(16) char padded[16] = {};
+        if (size > 0) std::memcpy(padded, text.data(), size);
+        low_ = _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
+        high_ = low_;
+      }
+      return;
+    }
+#endif
+    std::memset(bytes_, 0, kSize);
+    if (size > 0) std::memcpy(bytes_, text.data(), size);
+  }
+
+  // The bytes there are.
+  std::uint32_t there() const { return there_; }
+
+  // The bytes that are C.
+  std::uint32_t equal(char c) const {
+#if defined(__SSE2__)
+    if constexpr (Vectors) {
+      const __m128i copies = _mm_set1_epi8(c);
+      return join(_mm_cmpeq_epi8(low_, copies), _mm_cmpeq_epi8(high_, copies));
+    }
+#endif
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kSize; ++i) {
+      bits |= static_cast<std::uint32_t>(bytes_[i] == c) << i;
+    }
+    return bits & there_;
+  }
+
+  // The bytes whose code is FIRST to LAST, with 0 <= FIRST <= LAST <= 126.
+  std::uint32_t in_range(int first, int last) const {
+#if defined(__SSE2__)
+    if constexpr (Vectors) {
+      // Signed comparisons, in which codes 128 to 255 lie below FIRST.
+      const __m128i below = _mm_set1_epi8(static_cast<char>(first - 1));
+      const __m128i above = _mm_set1_epi8(static_cast<char>(last + 1));
+      const auto within = [&](__m128i bytes) {
+        return _mm_and_si128(_mm_cmpgt_epi8(bytes, below),
+                             _mm_cmplt_epi8(bytes, above));
+      };
+      return join(within(low_), within(high_));
+    }
+#endif
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kSize; ++i) {
+      const int code = byte_code(bytes_[i]);
+      bits |= static_cast<std::uint32_t>(code >= first && code <= last) << i;
+    }
+    return bits & there_;
+  }
+
+ private:
+#if defined(__SSE2__)
+  std::uint32_t join(__m128i low, __m128i high) const {
+    const auto bits = [](__m128i hits) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    };
+    return (bits(low) | (bits(high) << shift_)) & there_;
+  }
+  __m128i low_;
+  __m128i high_;
+  int shift_ = 0;
+#endif
+  char bytes_[kSize];  // without SSE2
+  std::uint32_t there_;
+};
+
+// Moves the COUNT bytes (below 16) at FROM to TO, which may overlap them:
+// every byte is loaded before any is stored.
+inline void move_short(char* to, const char* from, std::size_t count) {
+  if (count >= 8) {
+    const std::uint64_t head = load(from);
+    const std::uint64_t tail = load(from + count - 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else if (count > 0) {
+    const char first = from[0];
+    const char middle = from[count / 2];
+    const char end = from[count - 1];
+    to[0] = first;
+    to[count / 2] = middle;
+    to[count - 1] = end;
+  }
+}
+
+// What remove did: the bytes kept, and whether a byte removed was followed
+// by one other than itself or the follower named.
+struct removed {
+  std::size_t size;
+  bool stray;
+};
+
+// Removes every C from the SIZE bytes at TEXT, moving the others up in
+// place, and says whether some C among them is followed, among them, by a
+// byte other than C or FOLLOWER.  With SSE2 (VECTORS) sixteen bytes at a
+// time, else with memchr and memmove from one C to the next.
+template <bool Vectors = kVectors>
+inline removed remove(char* text, std::size_t size, char c, char follower) {
+  char* const last = text + size;
+  char* out = static_cast<char*>(std::memchr(text, c, size));
+  if (out == nullptr) return {size, false};
+  char* in = out + 1;
+  bool stray = false;
+  const auto judge = [&](const char* after) {
+    stray = stray || (after != last && *after != c && *after != follower);
+  };
+  judge(in);
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    if (last - in >= 16) {
+      // OUT stays behind IN, so that sixteen bytes stored at OUT only
+      // cover bytes already loaded.
+      const char* const final_sixteen = last - 16;
+      do {
+        const __m128i bytes = load16(in);
+        const unsigned hits = equal_mask(bytes, c);
+        if (hits == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+          in += 16;
+          out += 16;
+          continue;
+        }
+        // The bytes up to the first C, exactly: the bytes after it are read
+        // again from where they are.
+        const std::size_t kept =
+            static_cast<std::size_t>(std::countr_zero(hits));
+        move_short(out, in, kept);
+        out += kept;
+        in += kept + 1;
+        judge(in);
+      } while (in <= final_sixteen);
+    }
+  }
+#endif
+  while (in != last) {
+    const std::size_t left = static_cast<std::size_t>(last - in);
+    char* const next = static_cast<char*>(std::memchr(in, c, left));
+    const std::size_t run =
+        next == nullptr ? left : static_cast<std::size_t>(next - in);
+    std::memmove(out, in, run);
+    out += run;
+    if (next == nullptr) break;
+    in = next + 1;
+    judge(in);
+  }
+  return {static_cast<std::size_t>(out - text), stray};
+}
+
 // What squeeze wrote: its length, and whether IN held the byte watched.
 struct squeezed {
   std::size_t length;
@@ -151,10 +388,14 @@ struct squeezed {
 // Writes IN to OUT with every blank byte (is_blank) turned into a space
 // and each run of them cut to one, then one more space unless IN ends
 // with a blank, and says whether IN holds the byte WATCH (0 to 255; -1
-// watches none).  OUT must have room for in.size() + 8 bytes, as whole
-// words are stored; OUT and IN do not overlap.  Eight bytes at a time
-// where no two blanks meet.
+// watches none).  OUT must have room for in.size() + 16 bytes, as whole
+// words and sixteen bytes at a time are stored; OUT and IN do not
+// overlap.  Eight bytes at a time
+// where no two blanks meet, and sixteen at a time before that where the
+// machine has SSE2 (VECTORS, which tests turn off to check the words).
+template <bool Vectors = kVectors>
 inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
+  static_assert(!Vectors || kVectors, "SSE2 is there to use");
   const char* const data = in.data();
   const std::size_t size = in.size();
   std::size_t i = 0;
@@ -170,14 +411,31 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
   };
   // Squeezes the first COUNT bytes of WORD, unless two blanks in a row
   // among them call for the byte-by-byte way; says whether it did.
-  const auto squeeze_word = [&](std::uint64_t word, std::size_t count) {
+  const auto squeeze_word = [&](std::uint64_t word, std::size_t count)
+                                __attribute__((always_inline)) {
     const std::uint64_t lanes =
         count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    // Bytes that follow a blank: the blanks moved up one byte, the first
+    // one after the word before.
+    const std::uint64_t carried_in = after_blank ? 0x80 : 0;
+    static_assert(kFirstSolid == ' ' + 1 && kLastSolid == 127,
+                  "the space is the one blank from the space to DEL");
+    // Most of a description is solid bytes and single spaces, which
+    // squeeze to themselves.  Its blanks are its spaces, the bytes below
+    // "!" once no byte is below a space or above DEL.
+    if ((((word - repeat(' ')) | word) & kHighs & lanes) == 0) {
+      const std::uint64_t spaces =
+          (((word + repeat(0x80 - kFirstSolid)) & kHighs) ^ kHighs) & lanes;
+      if ((spaces & ((spaces << 8) | carried_in)) != 0) return false;
+      if (watch >= 0) watched |= first_equal_bits(word, watch) & lanes;
+      std::memcpy(out + o, &word, 8);
+      o += count;
+      after_blank = ((spaces >> (8 * count - 1)) & 1) != 0;
+      return true;
+    }
     const std::uint64_t blank =
         (in_range(word, kFirstSolid, kLastSolid) ^ kHighs) & lanes;
-    if ((blank & (blank >> 8)) != 0 || (after_blank && (blank & 0x80) != 0)) {
-      return false;
-    }
+    if ((blank & ((blank << 8) | carried_in)) != 0) return false;
     if (watch >= 0) watched |= equal_bits(word, watch) & lanes;
     const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
     word = (word & ~blank_bytes) | (repeat(' ') & blank_bytes);
@@ -186,6 +444,95 @@ inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
     after_blank = ((blank >> (8 * count - 1)) & 1) != 0;
     return true;
   };
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    // The solid bytes are those above the space in a signed comparison,
+    // which puts codes 128 to 255 below it with the other blanks.
+    static_assert(kFirstSolid == 33 && kLastSolid == 127);
+    const __m128i last_blank = _mm_set1_epi8(kFirstSolid - 1);
+    // 1 when the byte before was a blank.
+    unsigned carry = after_blank ? 1 : 0;
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i watched_byte = _mm_set1_epi8(static_cast<char>(watch));
+    for (; size - i >= 16; i += 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i solids = _mm_cmpgt_epi8(bytes, last_blank);
+      // One bit a byte, byte 0 lowest.
+      const unsigned blank =
+          ~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff;
+      // The blanks that follow a blank, which squeezing drops.
+      const unsigned dropped = blank & ((blank << 1) | carry);
+      if (watch >= 0) {
+        watched |= static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, watched_byte)));
+      }
+      const __m128i squeezed_bytes = _mm_or_si128(
+          _mm_and_si128(solids, bytes), _mm_andnot_si128(solids, spaces));
+      carry = blank >> 15;
+      if (dropped == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), squeezed_bytes);
+        o += 16;
+        continue;
+      }
+      // Each run of bytes kept goes out as sixteen bytes from where it
+      // starts, of which the next run or the next bytes overwrite the
+      // rest.  OUT has never received more bytes than were read, so a run
+      // goes out at most 15 bytes past where the sixteen were read from,
+      // and ends within the sixteen bytes of room OUT has past IN's end.
+      alignas(16) char staged[32];
+      _mm_store_si128(reinterpret_cast<__m128i*>(staged), squeezed_bytes);
+      _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
+      for (unsigned kept = ~dropped & 0xffff; kept != 0;) {
+        const int start = std::countr_zero(kept);
+        std::memcpy(out + o, staged + start, 16);
+        o += static_cast<std::size_t>(std::countr_one(kept >> start));
+        // Adding the run's lowest bit carries through it.
+        kept &= kept + (1u << start);
+      }
+    }
+    // The last few bytes, from the sixteen that end where IN ends.
+    const std::size_t left = size - i;
+    if (left > 0 && size >= 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
+      const __m128i solids = _mm_cmpgt_epi8(bytes, last_blank);
+      const unsigned blank =
+          ~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff;
+      // The bytes not squeezed yet.  The byte before the first of them
+      // was the last squeezed, so that BLANK already says whether it was
+      // a blank.
+      const unsigned fresh = (0xffffu << (16 - left)) & 0xffff;
+      if (watch >= 0) {
+        watched |= static_cast<unsigned>(_mm_movemask_epi8(
+                       _mm_cmpeq_epi8(bytes, watched_byte))) &
+                   fresh;
+      }
+      alignas(16) char staged[32];
+      _mm_store_si128(reinterpret_cast<__m128i*>(staged),
+                      _mm_or_si128(_mm_and_si128(solids, bytes),
+                                   _mm_andnot_si128(solids, spaces)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
+      const unsigned kept_bytes = fresh & ~(blank & (blank << 1));
+      if (kept_bytes == fresh) {
+        // Nothing dropped: the bytes go out as they are.
+        std::memcpy(out + o, staged + (16 - left), 16);
+        o += left;
+      } else {
+        // The runs kept go out as above, and end within OUT's room too.
+        for (unsigned kept = kept_bytes; kept != 0;) {
+          const int start = std::countr_zero(kept);
+          std::memcpy(out + o, staged + start, 16);
+          o += static_cast<std::size_t>(std::countr_one(kept >> start));
+          kept &= kept + (1u << start);
+        }
+      }
+      carry = blank >> 15;
+      i = size;
+    }
+    after_blank = carry != 0;
+  }
+#endif
   if constexpr (kWords) {
     for (; size - i >= 8; i += 8) {
       if (!squeeze_word(load(data + i), 8)) {

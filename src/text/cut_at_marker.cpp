@@ -1,6 +1,6 @@
 #include <algorithm>
+#include <cstring>
 
-#include "text/byte_words.h"
 #include "text/string_routines.h"
 
 namespace listprep {
@@ -22,12 +22,19 @@ std::size_t find_marker(std::string_view text,
     }
     return at;
   }
-  // Only where the markers' first byte stands are they compared.
-  for (; from < text.size(); ++from) {
-    from += byte_words::find(text.substr(from), first);
-    if (from == text.size()) break;
+  // Only where the markers' first byte stands are they compared.  The
+  // texts searched run to a few lines, where memchr is quicker than words.
+  const char* const end = text.data() + text.size();
+  for (const char* at = text.data() + std::min(from, text.size()); at < end;
+       ++at) {
+    at = static_cast<const char*>(
+        std::memchr(at, first, static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    const std::string_view rest(at, static_cast<std::size_t>(end - at));
     for (const std::string_view marker : markers) {
-      if (text.substr(from).starts_with(marker)) return from;
+      if (rest.starts_with(marker)) {
+        return static_cast<std::size_t>(at - text.data());
+      }
     }
   }
   return std::string_view::npos;

@@ -18,7 +18,7 @@ std::size_t squeeze_blanks_to(char* out, std::string_view piece, char watch,
 
 std::size_t squeeze_blanks(std::string& text) {
   const std::size_t former = text.size();
-  std::string out(former + 8, ' ');
+  std::string out(former + 16, ' ');
   out.resize(squeeze_blanks_to(out.data(), text));
   text.swap(out);
   return former + 1;

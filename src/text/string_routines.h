@@ -22,7 +22,7 @@ namespace listprep {
 // Writes PIECE to OUT with every byte outside 33..127 turned into a space,
 // runs of spaces collapsed and exactly one space at the end (an empty
 // piece gives " "); returns the length written.  OUT must have room for
-// piece.size() + 8 bytes and must not overlap PIECE.
+// piece.size() + 16 bytes and must not overlap PIECE.
 std::size_t squeeze_blanks_to(char* out, std::string_view piece);
 // squeeze_blanks_to that also says in SEEN whether PIECE holds WATCH.
 std::size_t squeeze_blanks_to(char* out, std::string_view piece, char watch,

@@ -22,7 +22,9 @@ struct line_break {
 inline line_break break_at_width(std::string_view line, std::size_t width) {
   if (line.size() <= width) return {line.size(), line.size()};
   // A space at position 0 would leave nothing on the line.
-  const std::size_t space = byte_words::find_last(line.substr(1, width), ' ');
+  // The line is longer than WIDTH: positions 1..WIDTH are all there.
+  const std::size_t space =
+      byte_words::find_last(std::string_view(line.data() + 1, width), ' ');
   if (space == std::string_view::npos) return {width, width};
   return {space + 1, space + 2};
 }
