@@ -49,7 +49,7 @@ TEST(BackgroundSink, MixedWritesReachTheTargetInOrder) {
     if (slow) make_slow(target);
     background_sink sink(target);
     std::string expected;
-    std::vector<char> buffer(kBlock);
+    byte_block buffer(kBlock);
     for (int i = 0; i < 150; ++i) {
       const std::size_t sizes[] = {0,      1 + random() % 100, kBlock - 1,
                                    kBlock, kBlock + 1,         2 * kBlock + 3};
@@ -97,7 +97,7 @@ TEST(BackgroundSink, NothingReachesTheTargetAfterAFailedWrite) {
     for (std::size_t call = 1; call <= fail_at + kSlots + 4; ++call) {
       const std::string bytes(1000, static_cast<char>('a' + call % 26));
       if (call < fail_at) before_failure += bytes;
-      std::vector<char> buffer(bytes.begin(), bytes.end());
+      byte_block buffer(bytes.begin(), bytes.end());
       const bool ok = call % 2 == 0 ? sink.write(bytes)
                                     : sink.write_block(buffer, bytes.size());
       if (call <= fail_at) {
@@ -130,7 +130,7 @@ TEST(BackgroundSink, FinishingTwiceOrOnlyByDestruction) {
   {
     scripted_sink target;
     background_sink sink(target);
-    std::vector<char> block = {'b', 'c', 'x'};
+    byte_block block = {'b', 'c', 'x'};
     ASSERT_TRUE(sink.write("a"));
     ASSERT_TRUE(sink.write_block(block, 2));
     EXPECT_TRUE(sink.finish());

@@ -36,7 +36,7 @@ constexpr std::size_t kHeadHeldBytes = 2 * kHeldBytes;
 // One piece of a chunk's output, waiting to be written.
 struct output_piece {
   bool echo = false;  // echoed names, not listing
-  std::vector<char> bytes;
+  byte_block bytes;
   std::size_t size = 0;
 };
 
@@ -117,11 +117,11 @@ class chunked_conversion::schedule {
     chunk_sink(schedule& owner, bool echo) : owner_(owner), echo_(echo) {}
     void aim(std::size_t chunk) { chunk_ = chunk; }
     bool write(std::string_view bytes) override {
-      output_piece piece{echo_, std::vector<char>(bytes.begin(), bytes.end()),
+      output_piece piece{echo_, byte_block(bytes.begin(), bytes.end()),
                          bytes.size()};
       return owner_.hold(chunk_, piece);
     }
-    bool write_block(std::vector<char>& block, std::size_t size) override {
+    bool write_block(byte_block& block, std::size_t size) override {
       output_piece piece{echo_, {}, size};
       piece.bytes.swap(block);
       const bool held = owner_.hold(chunk_, piece, &block);
@@ -143,7 +143,7 @@ class chunked_conversion::schedule {
   // given, receives an empty block of the writer's size.  False once the
   // work stops.
   bool hold(std::size_t chunk, output_piece& piece,
-            std::vector<char>* refill = nullptr);
+            byte_block* refill = nullptr);
   // Writes the pieces of BATCH in order; false once the listing fails.
   bool write_out(std::vector<output_piece>& batch);
   void work();
@@ -152,8 +152,8 @@ class chunked_conversion::schedule {
   chunked_conversion& owner_;
   const bool cr_ends_lines_;
   std::vector<slot> slots_;
-  std::vector<char> window_ = std::vector<char>(kCutWindow);  // cut search
-  std::vector<std::vector<char>> spare_;  // empty blocks of the writer's size
+  byte_block window_ = byte_block(kCutWindow);  // cut search
+  std::vector<byte_block> spare_;  // empty blocks of the writer's size
   std::mutex mutex_;
   std::condition_variable work_ready_;    // a chunk to take, or the end
   std::condition_variable room_;          // the head moved on, or the end
@@ -172,7 +172,7 @@ std::uint64_t chunked_conversion::schedule::next_cut(std::uint64_t first) {
   const std::uint64_t size = owner_.size_;
   const std::uint64_t aim = first + owner_.how_.chunk_size;
   if (aim >= size) return size;
-  std::vector<char>& window = window_;
+  byte_block& window = window_;
   std::uint64_t from = aim;  // look for a cut from here on
   for (;;) {
     const std::uint64_t start = std::max(first, from - kLookBack);
@@ -193,7 +193,7 @@ std::uint64_t chunked_conversion::schedule::next_cut(std::uint64_t first) {
 }
 
 bool chunked_conversion::schedule::hold(std::size_t chunk, output_piece& piece,
-                                        std::vector<char>* refill) {
+                                        byte_block* refill) {
   std::unique_lock lock(mutex_);
   slot& place = at(chunk);
   room_.wait(lock, [&] {
@@ -205,7 +205,7 @@ bool chunked_conversion::schedule::hold(std::size_t chunk, output_piece& piece,
   place.waiting.push_back(std::move(piece));
   if (refill != nullptr) {
     if (spare_.empty()) {
-      refill->assign(listing_writer::kBlockSize, '\0');
+      refill->resize(listing_writer::kBlockSize);
     } else {
       refill->swap(spare_.back());
       spare_.pop_back();

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/byte_block.h"
+
 namespace listprep {
 
 // Where the bytes of a capture come from.
@@ -172,7 +174,7 @@ class capture_reader {
   std::unique_ptr<screen_source> screen_;  // replays the capture with --screen
   byte_source& source_;                    // the capture, or its replay
   text_state text_;
-  std::vector<char> slots_;  // two blocks read on demand, taken in turn
+  byte_block slots_;  // two blocks read on demand, taken in turn
   std::size_t next_slot_ = 0;
   std::function<void()> before_block_;
   char* base_ = nullptr;   // the block now read from, unread tail first

@@ -73,14 +73,14 @@ bool background_sink::write(std::string_view bytes) {
   if (direct_) return write_now(bytes);
   const std::size_t slot = free_slot();
   if (slot == kSlots) return false;
-  std::vector<char>& block = blocks_[slot];
+  byte_block& block = blocks_[slot];
   if (block.size() < bytes.size()) block.resize(bytes.size());
   std::memcpy(block.data(), bytes.data(), bytes.size());
   queue(slot, bytes.size());
   return true;
 }
 
-bool background_sink::write_block(std::vector<char>& block, std::size_t size) {
+bool background_sink::write_block(byte_block& block, std::size_t size) {
   if (direct_) return write_now(std::string_view(block.data(), size));
   const std::size_t slot = free_slot();
   if (slot == kSlots) return false;

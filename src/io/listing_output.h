@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "io/byte_block.h"
+
 namespace listprep {
 
 // Where written bytes go.
@@ -24,7 +26,7 @@ class byte_sink {
   // Writes the first SIZE bytes of BLOCK like write.  A sink may keep
   // BLOCK and put in its place another buffer, of at least
   // listing_writer::kBlockSize bytes, with nothing in it that counts.
-  virtual bool write_block(std::vector<char>& block, std::size_t size) {
+  virtual bool write_block(byte_block& block, std::size_t size) {
     return write(std::string_view(block.data(), size));
   }
 };
@@ -82,7 +84,7 @@ class background_sink final : public byte_sink {
 
   bool write(std::string_view bytes) override;
   // Takes BLOCK itself and gives back an empty buffer of the writer's size.
-  bool write_block(std::vector<char>& block, std::size_t size) override;
+  bool write_block(byte_block& block, std::size_t size) override;
   // Waits until everything queued is written and ends the thread; returns
   // false if any write failed.  Nothing may be written after it.
   bool finish();
@@ -97,7 +99,7 @@ class background_sink final : public byte_sink {
   void work();
 
   byte_sink& target_;
-  std::array<std::vector<char>, kSlots> blocks_;
+  std::array<byte_block, kSlots> blocks_;
   std::array<std::size_t, kSlots> sizes_{};
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -147,7 +149,7 @@ class listing_writer {
   void make_room(std::size_t size);
 
   byte_sink& sink_;
-  std::vector<char> buffer_;
+  byte_block buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };
