@@ -142,6 +142,28 @@ TEST(ChunkedConversion, CarriageReturnsAloneEndTheLines) {
   expect_same_in_chunks(listing_capture(2000, "\r"), 4096, screen);
 }
 
+TEST(ChunkedConversion, ScreenCutsFollowTheReplayedLines) {
+  // Lines whose first byte is solid but whose replay starts with a blank,
+  // and lines drawn in colour that start with ESC but replay as entries.
+  std::string capture;
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i);
+    capture += "\x1b[1;33mFILE" + n + ".ZIP  100  01-02-93  Colour entry\r\n";
+    capture += "More (Y/n)? \r                               | overprinted " +
+               n + "\r\n";
+    capture += "X\b   | backspaced " + n + "\r\n";
+    capture += "Y\x1b[1D   | moved back " + n + "\r\n";
+    capture += "PLAIN" + n + ".ZIP  7  01-02-93  Plain entry\r\n";
+    capture += "Z\x1b[2K   | erased " + n + "\r\n";
+  }
+  settings screen;
+  screen.screen = true;
+  expect_same_in_chunks(capture, 1, screen);
+  expect_same_in_chunks(capture, 4096, screen);
+  // The colour lines are cuts: a capture drawn in colour is not one chunk.
+  EXPECT_NE(find_cut(capture, 1, false, true, true), npos);
+}
+
 // A capture in memory whose bytes from FAIL_AT on cannot be read.
 class failing_positions final : public positional_source {
  public:

@@ -185,7 +185,7 @@ std::uint64_t chunked_conversion::schedule::next_cut(std::uint64_t first) {
     const std::string_view bytes(window.data(), static_cast<std::size_t>(n));
     const std::size_t cut =
         find_cut(bytes, static_cast<std::size_t>(from - start), cr_ends_lines_,
-                 start == first);
+                 start == first, owner_.config_.screen);
     if (cut != std::string_view::npos) return start + cut;
     if (bytes.size() < window.size()) return size;
     from = start + bytes.size();

@@ -1,10 +1,52 @@
 #include "conversion/cut_points.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "io/capture_reader.h"
+#include "io/screen_replay.h"
 #include "settings.h"
 
 namespace listprep {
+namespace {
+
+// Replays single lines, each afresh, to see how they begin on the screen.
+class line_replay {
+ public:
+  // True when LINE, the raw bytes of a line and its line end, begins with
+  // a byte above a space as the screen shows it.  The replay starts afresh
+  // at every line start, so the line's own bytes decide it.
+  bool starts_solid(std::string_view line, bool cr_ends_lines) {
+    line_ = line;
+    replay_.restart();
+    replay_.assume_line_ends(cr_ends_lines);
+    char first = '\n';
+    return replay_.read(&first, 1) == 1 &&
+           static_cast<unsigned char>(first) > ' ';
+  }
+
+ private:
+  // Hands out the line being judged.
+  class line_source final : public byte_source {
+   public:
+    explicit line_source(std::string_view& line) : line_(line) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+      const std::size_t n = std::min(size, line_.size());
+      std::memcpy(buffer, line_.data(), n);
+      line_.remove_prefix(n);
+      return static_cast<std::ptrdiff_t>(n);
+    }
+
+   private:
+    std::string_view& line_;
+  };
+
+  std::string_view line_;
+  line_source source_{line_};
+  screen_source replay_{source_};
+};
+
+}  // namespace
 
 // Why a cut at L is safe.  The conversion's state between two lines is
 // whether it gathers continuation lines, and where the piece it reads
@@ -19,10 +61,16 @@ namespace listprep {
 // - With the screen replayed, a line end after an LF (or after a CR where
 //   CR alone ends lines) leaves the row empty, the cursor home and no
 //   sequence open: the replay of the lines from L on does not depend on
-//   what came before.  A CR right after a line end is never a cut, as its
-//   code is below a space.
+//   what came before.  But the first byte the conversion sees is the
+//   replay's, not the capture's: a line drawn in colour starts with ESC
+//   and may replay as an entry, and a solid first byte may be drawn over
+//   with a blank (by a CR, a backspace or a cursor move later in the
+//   line).  So with the screen the line at L is replayed to judge it.  A
+//   CR right after a line end is never a cut, as its code is below a
+//   space.
 std::size_t find_cut(std::string_view window, std::size_t from,
-                     bool cr_ends_lines, bool window_starts_line) {
+                     bool cr_ends_lines, bool window_starts_line,
+                     bool screen) {
   const char ender = cr_ends_lines ? '\r' : '\n';
   const auto is_line_end = [cr_ends_lines](char c) {
     return c == '\n' || (cr_ends_lines && c == '\r');
@@ -37,7 +85,7 @@ std::size_t find_cut(std::string_view window, std::size_t from,
     const std::size_t cut = end + 1;
     at = cut;
     if (cut >= window.size()) return std::string_view::npos;
-    if (static_cast<unsigned char>(window[cut]) <= ' ') continue;
+    if (!screen && static_cast<unsigned char>(window[cut]) <= ' ') continue;
     // The preceding line starts after the line end before END, which must
     // be less than a continuation piece back.
     std::size_t start = end;
@@ -47,7 +95,21 @@ std::size_t find_cut(std::string_view window, std::size_t from,
     }
     const bool seen_whole =
         start > 0 ? is_line_end(window[start - 1]) : window_starts_line;
-    if (seen_whole && cut - start < kContinuationPiece) return cut;
+    if (!seen_whole || cut - start >= kContinuationPiece) continue;
+    if (!screen) return cut;
+    const void* line_end =
+        std::memchr(window.data() + cut, ender, window.size() - cut);
+    if (line_end == nullptr) return std::string_view::npos;
+    const std::size_t line_size =
+        static_cast<std::size_t>(static_cast<const char*>(line_end) -
+                                 (window.data() + cut)) +
+        1;
+    // One replay for each thread that looks for cuts, made when first
+    // needed.
+    thread_local line_replay replay;
+    if (replay.starts_solid(window.substr(cut, line_size), cr_ends_lines)) {
+      return cut;
+    }
   }
   return std::string_view::npos;
 }
