@@ -334,6 +334,17 @@ class session {
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
+// Hands BLOCK to EMIT, cut where SIZE bytes in all would be passed, counts
+// what it handed out in DONE and empties BLOCK.
+void emit_up_to(std::string& block, std::uint64_t size, std::uint64_t& done,
+                const std::function<void(std::string_view)>& emit) {
+  const std::size_t n = static_cast<std::size_t>(
+      std::min<std::uint64_t>(block.size(), size - done));
+  emit(std::string_view(block).substr(0, n));
+  done += n;
+  block.clear();
+}
+
 void long_line(std::uint64_t size, std::uint64_t seed,
                const std::function<void(std::string_view)>& emit) {
   random_bits random(seed);
@@ -345,11 +356,7 @@ void long_line(std::uint64_t size, std::uint64_t seed,
       block.append(random.pick(kWords));
       block.push_back(' ');
     }
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(block.size(), text_size - done));
-    emit(std::string_view(block).substr(0, n));
-    done += n;
-    block.clear();
+    emit_up_to(block, text_size, done, emit);
   }
   emit(std::string_view("\r\n").substr(0,
                                        static_cast<std::size_t>(size - done)));
@@ -384,11 +391,7 @@ void long_entries(std::uint64_t size, std::uint64_t seed,
       }
       block.append("\r\n");
     }
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(block.size(), size - done));
-    emit(std::string_view(block).substr(0, n));
-    done += n;
-    block.clear();
+    emit_up_to(block, size, done, emit);
   }
 }
 
@@ -436,11 +439,7 @@ void colour(std::uint64_t size, std::uint64_t seed,
       block.append("\r\n");
       at = end + 2;
     }
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(block.size(), size - done));
-    emit(std::string_view(block).substr(0, n));
-    done += n;
-    block.clear();
+    emit_up_to(block, size, done, emit);
   }
 }
 
@@ -483,11 +482,7 @@ void generate_capture(capture_kind kind, std::uint64_t size, std::uint64_t seed,
   std::uint64_t done = 0;
   while (done < size) {
     while (block.size() < kBlock) screens.screen(block);
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(block.size(), size - done));
-    emit(std::string_view(block).substr(0, n));
-    done += n;
-    block.clear();
+    emit_up_to(block, size, done, emit);
   }
 }
 

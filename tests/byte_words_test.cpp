@@ -53,7 +53,8 @@ template <typename Test>
 std::uint32_t head_bits_model(std::string_view text, Test test) {
   std::uint32_t bits = 0;
   for (std::size_t i = 0; i < std::min<std::size_t>(text.size(), 32); ++i) {
-    if (test(static_cast<unsigned char>(text[i]))) bits |= std::uint32_t{1} << i;
+    if (test(static_cast<unsigned char>(text[i])))
+      bits |= std::uint32_t{1} << i;
   }
   return bits;
 }
@@ -101,18 +102,22 @@ void check_scans(std::string_view text, char b) {
   const head_bits<Vectors> head(text);
   EXPECT_EQ(head.there(), head_bits_model(text, [](int) { return true; }));
   for (const char c : {b, ' ', '\0', static_cast<char>(0xff)}) {
-    EXPECT_EQ(head.equal(c), head_bits_model(text, [c](int code) {
-                return code == static_cast<unsigned char>(c);
-              })) << int(c);
+    EXPECT_EQ(head.equal(c),
+              head_bits_model(text,
+                              [c](int code) {
+                                return code == static_cast<unsigned char>(c);
+                              }))
+        << int(c);
   }
   const int code = static_cast<unsigned char>(b);
-  for (const auto& [first, last] : {std::pair{'a', 'z'}, std::pair{'0', '9'},
-                                    std::pair{'\0', ' '},
-                                    std::pair{'~', '~'}}) {
-    EXPECT_EQ(head.in_range(first, last),
-              head_bits_model(text, [first, last](int c) {
-                return c >= first && c <= last;
-              })) << first << " to " << last;
+  for (const auto& [first, last] :
+       {std::pair{'a', 'z'}, std::pair{'0', '9'}, std::pair{'\0', ' '},
+        std::pair{'~', '~'}}) {
+    EXPECT_EQ(
+        head.in_range(first, last),
+        head_bits_model(
+            text, [first, last](int c) { return c >= first && c <= last; }))
+        << first << " to " << last;
   }
   if (code <= 126) {
     EXPECT_EQ(head.in_range(code, code),
@@ -127,7 +132,8 @@ void check_scans(std::string_view text, char b) {
 template <bool Vectors>
 void check_remove(std::string_view text, char b) {
   SCOPED_TRACE(Vectors ? "sixteen at a time" : "memchr");
-  for (const auto& [c, follower] : {std::pair{b, '\n'}, std::pair{'\r', '\n'}}) {
+  for (const auto& [c, follower] :
+       {std::pair{b, '\n'}, std::pair{'\r', '\n'}}) {
     std::string expected;
     bool stray = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -138,8 +144,8 @@ void check_remove(std::string_view text, char b) {
       }
     }
     std::string in_place(text);
-    const byte_words::removed kept =
-        byte_words::remove<Vectors>(in_place.data(), in_place.size(), c, follower);
+    const byte_words::removed kept = byte_words::remove<Vectors>(
+        in_place.data(), in_place.size(), c, follower);
     EXPECT_EQ(in_place.substr(0, kept.size), expected) << int(c);
     EXPECT_EQ(kept.stray, stray) << int(c);
   }

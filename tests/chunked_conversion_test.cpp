@@ -1,5 +1,7 @@
 // The conversion in chunks: where captures are cut, and what happens at a
 // Ctrl-Z, a read error or a failed write in the middle of a capture.
+#include "conversion/chunked_conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +13,8 @@
 #include <string_view>
 #include <thread>
 
-#include "conversion/chunked_conversion.h"
 #include "conversion/cut_points.h"
+#include "support/same_in_chunks.h"
 #include "support/scripted_sink.h"
 
 namespace listprep {
@@ -45,10 +47,9 @@ TEST(CutPoints, FirstSafeLineStartAtOrAfterFrom) {
       {"nothing after the last line end", "AB\nCD\n", 4, false, true, npos},
       {"no line end", "ABCDEF", 1, false, true, npos},
       {"preceding line of 198 bytes", line_198 + "Z", 1, false, true, 198},
-      {"preceding line of 199 bytes", line_199 + "Z\nY", 1, false, true,
-       201},
-      {"CRs count in the preceding line",
-       std::string(196, 'x') + "\r\r\nZ", 1, false, true, npos},
+      {"preceding line of 199 bytes", line_199 + "Z\nY", 1, false, true, 201},
+      {"CRs count in the preceding line", std::string(196, 'x') + "\r\r\nZ", 1,
+       false, true, npos},
       {"a window that starts inside a line", "xx\nAB\nCD\n", 1, false, false,
        6},
       {"CR alone ends lines", "AB\rCD\rE", 1, true, true, 3},
@@ -84,14 +85,7 @@ std::string listing_capture(std::size_t count,
 
 void expect_same_in_chunks(const std::string& capture, std::size_t chunk_size,
                            const settings& config = settings()) {
-  const convert_result whole = convert(capture, config);
-  for (const unsigned workers : {1u, 3u}) {
-    SCOPED_TRACE(workers);
-    const convert_result chunked =
-        convert_in_chunks(capture, config, {chunk_size, workers});
-    ASSERT_EQ(chunked.listing, whole.listing);
-    ASSERT_EQ(chunked.console, whole.console);
-  }
+  testing::expect_same_in_chunks(capture, config, {chunk_size});
 }
 
 TEST(ChunkedConversion, CtrlZAroundACutEndsTheListingThere) {
@@ -216,8 +210,8 @@ TEST(ChunkedConversion, FailedWriteStopsEveryWorker) {
     testing::scripted_sink listing;
     listing.failing_at_byte(fail_at);
     string_sink console;
-    chunked_conversion run(source, capture.size(), listing, console,
-                           settings(), {4096, 3});
+    chunked_conversion run(source, capture.size(), listing, console, settings(),
+                           {4096, 3});
     run.run();
     EXPECT_TRUE(run.write_failed());
     EXPECT_FALSE(run.read_failed());
@@ -236,8 +230,8 @@ class watched_positions final : public positional_source {
                          int& error) override {
     const std::ptrdiff_t n = bytes_.read_at(buffer, size, offset, error);
     if (n > 0 && std::this_thread::get_id() != cutting) {
-      const std::size_t end = static_cast<std::size_t>(offset) +
-                              static_cast<std::size_t>(n);
+      const std::size_t end =
+          static_cast<std::size_t>(offset) + static_cast<std::size_t>(n);
       std::size_t seen = read_to.load();
       while (end > seen && !read_to.compare_exchange_weak(seen, end)) {
       }
@@ -275,8 +269,8 @@ TEST(ChunkedConversion, AListingThatFallsBehindHoldsTheConversionBack) {
   watched_positions source(capture);
   held_sink listing;
   string_sink console;
-  chunked_conversion run(source, capture.size(), listing, console,
-                         settings(), {4096, 2});
+  chunked_conversion run(source, capture.size(), listing, console, settings(),
+                         {4096, 2});
   std::thread converting([&run, &source] {
     source.cutting = std::this_thread::get_id();
     run.run();

@@ -12,6 +12,7 @@
 #include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "reference/reference_conversion.h"
+#include "support/same_in_chunks.h"
 #include "support/scripted_source.h"
 
 namespace listprep {
@@ -189,7 +190,10 @@ TEST(Differential, ThreadedConversionOfCapturesOfManyBlocks) {
   }
 }
 
-TEST(Differential, GoldenCapturesAndFuzzSeeds) {
+// Calls CHECK with the bytes of every golden capture and fuzz seed, its
+// path traced; returns how many there were.
+template <typename Check>
+int for_each_stored_capture(Check check) {
   int files = 0;
   for (const char* dir : {LISTPREP_GOLDEN_DIR, LISTPREP_CORPUS_DIR}) {
     for (const auto& entry :
@@ -197,47 +201,33 @@ TEST(Differential, GoldenCapturesAndFuzzSeeds) {
       if (!entry.is_regular_file()) continue;
       SCOPED_TRACE(entry.path().string());
       std::ifstream in(entry.path(), std::ios::binary);
-      expect_same(std::string(std::istreambuf_iterator<char>(in), {}));
+      check(std::string(std::istreambuf_iterator<char>(in), {}));
       ++files;
     }
   }
-  EXPECT_GT(files, 0);
+  return files;
+}
+
+TEST(Differential, GoldenCapturesAndFuzzSeeds) {
+  EXPECT_GT(for_each_stored_capture(expect_same), 0);
 }
 
 // The conversion in chunks against the conversion in one pass: chunks of a
-// few kilobytes, and a cut at every safe point (a chunk size of 1), on one
-// worker and on several.
+// few kilobytes, and a cut at every safe point.
 void expect_same_in_chunks(const std::string& capture,
                            const settings& config = settings()) {
-  const convert_result whole = convert(capture, config);
-  for (const std::size_t chunk_size : {std::size_t{1}, std::size_t{4096}}) {
-    for (const unsigned workers : {1u, 3u}) {
-      SCOPED_TRACE(::testing::Message() << "chunk size " << chunk_size << ", "
-                                      << workers << " workers");
-      const convert_result chunked =
-          convert_in_chunks(capture, config, {chunk_size, workers});
-      ASSERT_EQ(chunked.listing, whole.listing);
-      ASSERT_EQ(chunked.console, whole.console);
-    }
-  }
+  testing::expect_same_in_chunks(capture, config, {1, 4096});
 }
 
 TEST(Differential, ChunkedConversionOfGoldenCapturesAndFuzzSeeds) {
-  for (const char* dir : {LISTPREP_GOLDEN_DIR, LISTPREP_CORPUS_DIR}) {
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(dir)) {
-      if (!entry.is_regular_file()) continue;
-      SCOPED_TRACE(entry.path().string());
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string capture(std::istreambuf_iterator<char>(in), {});
-      settings config;
-      expect_same_in_chunks(capture, config);
-      config.screen = true;
-      expect_same_in_chunks(capture, config);
-      config.format = output_format::csv;
-      expect_same_in_chunks(capture, config);
-    }
-  }
+  for_each_stored_capture([](const std::string& capture) {
+    settings config;
+    expect_same_in_chunks(capture, config);
+    config.screen = true;
+    expect_same_in_chunks(capture, config);
+    config.format = output_format::csv;
+    expect_same_in_chunks(capture, config);
+  });
 }
 
 TEST(Differential, ChunkedConversionOfGeneratedCaptures) {

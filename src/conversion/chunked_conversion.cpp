@@ -218,8 +218,7 @@ bool chunked_conversion::schedule::hold(std::size_t chunk, output_piece& piece,
   return true;
 }
 
-bool chunked_conversion::schedule::write_out(
-    std::vector<output_piece>& batch) {
+bool chunked_conversion::schedule::write_out(std::vector<output_piece>& batch) {
   bool ok = true;
   for (output_piece& piece : batch) {
     if (piece.echo) {
@@ -353,14 +352,12 @@ chunked_conversion::chunked_conversion(positional_source& capture,
       config_(config),
       how_(how) {}
 
-chunked_conversion::~chunked_conversion() = default;
-
 void chunked_conversion::run() {
   // The line ends are decided by the capture's start, up to its first
   // Ctrl-Z, as the reader decides them.
-  std::string start(static_cast<std::size_t>(
-                        std::min<std::uint64_t>(size_, kLineEndProbe)),
-                    '\0');
+  std::string start(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size_, kLineEndProbe)),
+      '\0');
   int error = 0;
   const std::ptrdiff_t n =
       read_fully(capture_, start.data(), start.size(), 0, error);

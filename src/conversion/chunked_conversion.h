@@ -41,7 +41,6 @@ class chunked_conversion {
                      byte_sink& listing, byte_sink& console,
                      const settings& config = settings(),
                      const chunking& how = chunking());
-  ~chunked_conversion();
   chunked_conversion(const chunked_conversion&) = delete;
   chunked_conversion& operator=(const chunked_conversion&) = delete;
 

@@ -69,8 +69,7 @@ class line_replay {
 //   CR right after a line end is never a cut, as its code is below a
 //   space.
 std::size_t find_cut(std::string_view window, std::size_t from,
-                     bool cr_ends_lines, bool window_starts_line,
-                     bool screen) {
+                     bool cr_ends_lines, bool window_starts_line, bool screen) {
   const char ender = cr_ends_lines ? '\r' : '\n';
   const auto is_line_end = [cr_ends_lines](char c) {
     return c == '\n' || (cr_ends_lines && c == '\r');

@@ -21,7 +21,8 @@ struct uninitialised_allocator : std::allocator<T> {
   };
   uninitialised_allocator() = default;
   template <typename U>
-  uninitialised_allocator(const uninitialised_allocator<U>& /*other*/) noexcept {}
+  uninitialised_allocator(
+      const uninitialised_allocator<U>& /*other*/) noexcept {}
 
   template <typename U>
   void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {

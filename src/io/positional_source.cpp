@@ -34,8 +34,8 @@ std::ptrdiff_t file_positions::read_at(char* buffer, std::size_t size,
   return -1;
 #else
   for (;;) {
-    const ssize_t n = pread(fileno(file_), buffer, size,
-                            static_cast<off_t>(offset));
+    const ssize_t n =
+        pread(fileno(file_), buffer, size, static_cast<off_t>(offset));
     if (n >= 0) return n;
     if (errno != EINTR) {
       error = errno;
@@ -46,8 +46,7 @@ std::ptrdiff_t file_positions::read_at(char* buffer, std::size_t size,
 }
 
 std::ptrdiff_t memory_positions::read_at(char* buffer, std::size_t size,
-                                         std::uint64_t offset,
-                                         int& /*error*/) {
+                                         std::uint64_t offset, int& /*error*/) {
   if (offset >= bytes_.size()) return 0;
   const std::size_t n =
       std::min(size, bytes_.size() - static_cast<std::size_t>(offset));

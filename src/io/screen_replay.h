@@ -58,10 +58,10 @@ class screen_source final : public byte_source {
   std::vector<char> in_;  // bytes of the capture not replayed yet
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;
-  bool raw_done_ = false;    // the capture has no more bytes
-  bool raw_failed_ = false;  // ... because it could not be read
+  bool raw_done_ = false;       // the capture has no more bytes
+  bool raw_failed_ = false;     // ... because it could not be read
   bool ended_at_mark_ = false;  // ... because of a Ctrl-Z
-  bool decided_ = false;     // the line ends are known
+  bool decided_ = false;        // the line ends are known
   bool cr_ends_lines_ = false;
 
   std::string staged_;  // a replayed line waiting to be handed out

@@ -116,7 +116,7 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   }
   // The questions asked of the first bytes, one bit a byte.
   const byte_words::head_bits<> head(line);
-  static_assert(kLeadLength <= head.kSize);
+  static_assert(kLeadLength <= byte_words::head_bits<>::kSize);
 
   // Separators in the head and status words in the lead, which both end
   // early at the newline.

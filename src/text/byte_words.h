@@ -100,7 +100,8 @@ inline std::size_t find(std::string_view text, char c) {
   if constexpr (Vectors) {
     for (; text.size() - i >= 16; i += 16) {
       const unsigned hits = equal_mask(load16(text.data() + i), c);
-      if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+      if (hits != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(hits));
     }
   }
 #endif
@@ -212,8 +213,7 @@ class head_bits {
 
   explicit head_bits(std::string_view text) {
     const std::size_t size = std::min(text.size(), kSize);
-    there_ = size == kSize ? ~std::uint32_t{0}
-                           : (std::uint32_t{1} << size) - 1;
+    there_ = size == kSize ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
 #if defined(__SSE2__)
     if constexpr (Vectors) {
       // Bytes 0 to 15, and the sixteen that end the text (shifted into
@@ -385,171 +385,193 @@ struct squeezed {
   bool watched;
 };
 
+// Where a squeeze stands between its steps.
+struct squeeze_state {
+  std::size_t o = 0;          // bytes written
+  bool after_blank = false;   // the last byte read was a blank
+  std::uint64_t watched = 0;  // not 0 once the byte watched was read
+};
+
+// Squeezes the byte C into OUT.
+inline void squeeze_byte(char* out, char c, int watch, squeeze_state& at) {
+  at.watched |= static_cast<std::uint64_t>(byte_code(c) == watch);
+  const bool blank = is_blank(c);
+  out[at.o] = blank ? ' ' : c;
+  at.o += static_cast<std::size_t>(!(blank && at.after_blank));
+  at.after_blank = blank;
+}
+
+// Squeezes the first COUNT bytes of WORD into OUT, unless two blanks in a
+// row among them call for the byte-by-byte way; says whether it did.  A
+// whole word is stored.
+__attribute__((always_inline)) inline bool squeeze_word(char* out,
+                                                        std::uint64_t word,
+                                                        std::size_t count,
+                                                        int watch,
+                                                        squeeze_state& at) {
+  const std::uint64_t lanes =
+      count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  // Bytes that follow a blank: the blanks moved up one byte, the first
+  // one after the word before.
+  const std::uint64_t carried_in = at.after_blank ? 0x80 : 0;
+  static_assert(kFirstSolid == ' ' + 1 && kLastSolid == 127,
+                "the space is the one blank from the space to DEL");
+  // Most of a description is solid bytes and single spaces, which
+  // squeeze to themselves.  Its blanks are its spaces, the bytes below
+  // "!" once no byte is below a space or above DEL.
+  if ((((word - repeat(' ')) | word) & kHighs & lanes) == 0) {
+    const std::uint64_t spaces =
+        (((word + repeat(0x80 - kFirstSolid)) & kHighs) ^ kHighs) & lanes;
+    if ((spaces & ((spaces << 8) | carried_in)) != 0) return false;
+    if (watch >= 0) at.watched |= first_equal_bits(word, watch) & lanes;
+    std::memcpy(out + at.o, &word, 8);
+    at.o += count;
+    at.after_blank = ((spaces >> (8 * count - 1)) & 1) != 0;
+    return true;
+  }
+  const std::uint64_t blank =
+      (in_range(word, kFirstSolid, kLastSolid) ^ kHighs) & lanes;
+  if ((blank & ((blank << 8) | carried_in)) != 0) return false;
+  if (watch >= 0) at.watched |= equal_bits(word, watch) & lanes;
+  const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
+  word = (word & ~blank_bytes) | (repeat(' ') & blank_bytes);
+  std::memcpy(out + at.o, &word, 8);
+  at.o += count;
+  at.after_blank = ((blank >> (8 * count - 1)) & 1) != 0;
+  return true;
+}
+
+#if defined(__SSE2__)
+// Stores the runs of the bytes of STAGED (32 bytes) that KEPT has bits for
+// one after the other at OUT and returns how many there were.  Each run
+// goes out as sixteen bytes from where it starts, of which the next run
+// or the next bytes overwrite the rest.
+inline std::size_t store_runs(char* out, const char* staged, unsigned kept) {
+  std::size_t o = 0;
+  while (kept != 0) {
+    const int start = std::countr_zero(kept);
+    std::memcpy(out + o, staged + start, 16);
+    o += static_cast<std::size_t>(std::countr_one(kept >> start));
+    // Adding the run's lowest bit carries through it.
+    kept &= kept + (1u << start);
+  }
+  return o;
+}
+
+// The sixteen bytes at BYTES squeezed on their own: each blank turned
+// into a space, in STAGED (32 bytes, spaces after them), and one bit a
+// byte for the blanks and for the bytes equal to WATCH.
+struct sixteen {
+  unsigned blank;
+  unsigned watched;
+};
+inline sixteen stage_sixteen(const char* bytes, int watch, char* staged) {
+  // The solid bytes are those above the space in a signed comparison,
+  // which puts codes 128 to 255 below it with the other blanks.
+  static_assert(kFirstSolid == 33 && kLastSolid == 127);
+  const __m128i loaded =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i solids = _mm_cmpgt_epi8(loaded, _mm_set1_epi8(kFirstSolid - 1));
+  const __m128i spaces = _mm_set1_epi8(' ');
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged),
+                   _mm_or_si128(_mm_and_si128(solids, loaded),
+                                _mm_andnot_si128(solids, spaces)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
+  const unsigned watched =
+      watch < 0 ? 0
+                : static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                      loaded, _mm_set1_epi8(static_cast<char>(watch)))));
+  // One bit a byte, byte 0 lowest.
+  return {~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff, watched};
+}
+
+// Squeezes IN into OUT sixteen bytes at a time, the last few from the
+// sixteen that end where IN ends; returns how many bytes of IN it took
+// (all of them, unless IN is shorter than sixteen).  OUT has never
+// received more bytes than were read, so a run goes out at most 15 bytes
+// past where the sixteen were read from, and ends within the sixteen
+// bytes of room OUT has past IN's end.
+inline std::size_t squeeze_sixteens(char* out, std::string_view in, int watch,
+                                    squeeze_state& at) {
+  const std::size_t size = in.size();
+  if (size < 16) return 0;
+  // 1 when the byte before was a blank.
+  unsigned carry = at.after_blank ? 1 : 0;
+  alignas(16) char staged[32];
+  std::size_t i = 0;
+  for (; size - i >= 16; i += 16) {
+    const sixteen got = stage_sixteen(in.data() + i, watch, staged);
+    at.watched |= got.watched;
+    // The blanks that follow a blank, which squeezing drops.
+    const unsigned dropped = got.blank & ((got.blank << 1) | carry);
+    carry = got.blank >> 15;
+    if (dropped == 0) {
+      std::memcpy(out + at.o, staged, 16);
+      at.o += 16;
+    } else {
+      at.o += store_runs(out + at.o, staged, ~dropped & 0xffff);
+    }
+  }
+  // The bytes not squeezed yet.  The byte before the first of them was
+  // the last squeezed, so that the blanks of the sixteen already say
+  // whether it was a blank.
+  if (const std::size_t left = size - i; left > 0) {
+    const sixteen got = stage_sixteen(in.data() + size - 16, watch, staged);
+    const unsigned fresh = (0xffffu << (16 - left)) & 0xffff;
+    at.watched |= got.watched & fresh;
+    const unsigned kept = fresh & ~(got.blank & (got.blank << 1));
+    if (kept == fresh) {
+      // Nothing dropped: the bytes go out as they are.
+      std::memcpy(out + at.o, staged + (16 - left), 16);
+      at.o += left;
+    } else {
+      at.o += store_runs(out + at.o, staged, kept);
+    }
+    carry = got.blank >> 15;
+  }
+  at.after_blank = carry != 0;
+  return size;
+}
+#endif
+
 // Writes IN to OUT with every blank byte (is_blank) turned into a space
 // and each run of them cut to one, then one more space unless IN ends
 // with a blank, and says whether IN holds the byte WATCH (0 to 255; -1
 // watches none).  OUT must have room for in.size() + 16 bytes, as whole
 // words and sixteen bytes at a time are stored; OUT and IN do not
-// overlap.  Eight bytes at a time
-// where no two blanks meet, and sixteen at a time before that where the
-// machine has SSE2 (VECTORS, which tests turn off to check the words).
+// overlap.  Eight bytes at a time where no two blanks meet, and sixteen
+// at a time before that where the machine has SSE2 (VECTORS, which tests
+// turn off to check the words).
 template <bool Vectors = kVectors>
 inline squeezed squeeze(char* out, std::string_view in, int watch = -1) {
   static_assert(!Vectors || kVectors, "SSE2 is there to use");
   const char* const data = in.data();
   const std::size_t size = in.size();
   std::size_t i = 0;
-  std::size_t o = 0;
-  bool after_blank = false;
-  std::uint64_t watched = 0;
-  const auto step = [&](char c) {
-    watched |= static_cast<std::uint64_t>(byte_code(c) == watch);
-    const bool blank = is_blank(c);
-    out[o] = blank ? ' ' : c;
-    o += static_cast<std::size_t>(!(blank && after_blank));
-    after_blank = blank;
-  };
-  // Squeezes the first COUNT bytes of WORD, unless two blanks in a row
-  // among them call for the byte-by-byte way; says whether it did.
-  const auto squeeze_word = [&](std::uint64_t word, std::size_t count)
-                                __attribute__((always_inline)) {
-    const std::uint64_t lanes =
-        count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-    // Bytes that follow a blank: the blanks moved up one byte, the first
-    // one after the word before.
-    const std::uint64_t carried_in = after_blank ? 0x80 : 0;
-    static_assert(kFirstSolid == ' ' + 1 && kLastSolid == 127,
-                  "the space is the one blank from the space to DEL");
-    // Most of a description is solid bytes and single spaces, which
-    // squeeze to themselves.  Its blanks are its spaces, the bytes below
-    // "!" once no byte is below a space or above DEL.
-    if ((((word - repeat(' ')) | word) & kHighs & lanes) == 0) {
-      const std::uint64_t spaces =
-          (((word + repeat(0x80 - kFirstSolid)) & kHighs) ^ kHighs) & lanes;
-      if ((spaces & ((spaces << 8) | carried_in)) != 0) return false;
-      if (watch >= 0) watched |= first_equal_bits(word, watch) & lanes;
-      std::memcpy(out + o, &word, 8);
-      o += count;
-      after_blank = ((spaces >> (8 * count - 1)) & 1) != 0;
-      return true;
-    }
-    const std::uint64_t blank =
-        (in_range(word, kFirstSolid, kLastSolid) ^ kHighs) & lanes;
-    if ((blank & ((blank << 8) | carried_in)) != 0) return false;
-    if (watch >= 0) watched |= equal_bits(word, watch) & lanes;
-    const std::uint64_t blank_bytes = (blank >> 7) * 0xff;
-    word = (word & ~blank_bytes) | (repeat(' ') & blank_bytes);
-    std::memcpy(out + o, &word, 8);
-    o += count;
-    after_blank = ((blank >> (8 * count - 1)) & 1) != 0;
-    return true;
-  };
+  squeeze_state at;
 #if defined(__SSE2__)
-  if constexpr (Vectors) {
-    // The solid bytes are those above the space in a signed comparison,
-    // which puts codes 128 to 255 below it with the other blanks.
-    static_assert(kFirstSolid == 33 && kLastSolid == 127);
-    const __m128i last_blank = _mm_set1_epi8(kFirstSolid - 1);
-    // 1 when the byte before was a blank.
-    unsigned carry = after_blank ? 1 : 0;
-    const __m128i spaces = _mm_set1_epi8(' ');
-    const __m128i watched_byte = _mm_set1_epi8(static_cast<char>(watch));
-    for (; size - i >= 16; i += 16) {
-      const __m128i bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      const __m128i solids = _mm_cmpgt_epi8(bytes, last_blank);
-      // One bit a byte, byte 0 lowest.
-      const unsigned blank =
-          ~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff;
-      // The blanks that follow a blank, which squeezing drops.
-      const unsigned dropped = blank & ((blank << 1) | carry);
-      if (watch >= 0) {
-        watched |= static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, watched_byte)));
-      }
-      const __m128i squeezed_bytes = _mm_or_si128(
-          _mm_and_si128(solids, bytes), _mm_andnot_si128(solids, spaces));
-      carry = blank >> 15;
-      if (dropped == 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), squeezed_bytes);
-        o += 16;
-        continue;
-      }
-      // Each run of bytes kept goes out as sixteen bytes from where it
-      // starts, of which the next run or the next bytes overwrite the
-      // rest.  OUT has never received more bytes than were read, so a run
-      // goes out at most 15 bytes past where the sixteen were read from,
-      // and ends within the sixteen bytes of room OUT has past IN's end.
-      alignas(16) char staged[32];
-      _mm_store_si128(reinterpret_cast<__m128i*>(staged), squeezed_bytes);
-      _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
-      for (unsigned kept = ~dropped & 0xffff; kept != 0;) {
-        const int start = std::countr_zero(kept);
-        std::memcpy(out + o, staged + start, 16);
-        o += static_cast<std::size_t>(std::countr_one(kept >> start));
-        // Adding the run's lowest bit carries through it.
-        kept &= kept + (1u << start);
-      }
-    }
-    // The last few bytes, from the sixteen that end where IN ends.
-    const std::size_t left = size - i;
-    if (left > 0 && size >= 16) {
-      const __m128i bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
-      const __m128i solids = _mm_cmpgt_epi8(bytes, last_blank);
-      const unsigned blank =
-          ~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff;
-      // The bytes not squeezed yet.  The byte before the first of them
-      // was the last squeezed, so that BLANK already says whether it was
-      // a blank.
-      const unsigned fresh = (0xffffu << (16 - left)) & 0xffff;
-      if (watch >= 0) {
-        watched |= static_cast<unsigned>(_mm_movemask_epi8(
-                       _mm_cmpeq_epi8(bytes, watched_byte))) &
-                   fresh;
-      }
-      alignas(16) char staged[32];
-      _mm_store_si128(reinterpret_cast<__m128i*>(staged),
-                      _mm_or_si128(_mm_and_si128(solids, bytes),
-                                   _mm_andnot_si128(solids, spaces)));
-      _mm_store_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
-      const unsigned kept_bytes = fresh & ~(blank & (blank << 1));
-      if (kept_bytes == fresh) {
-        // Nothing dropped: the bytes go out as they are.
-        std::memcpy(out + o, staged + (16 - left), 16);
-        o += left;
-      } else {
-        // The runs kept go out as above, and end within OUT's room too.
-        for (unsigned kept = kept_bytes; kept != 0;) {
-          const int start = std::countr_zero(kept);
-          std::memcpy(out + o, staged + start, 16);
-          o += static_cast<std::size_t>(std::countr_one(kept >> start));
-          kept &= kept + (1u << start);
-        }
-      }
-      carry = blank >> 15;
-      i = size;
-    }
-    after_blank = carry != 0;
-  }
+  if constexpr (Vectors) i = squeeze_sixteens(out, in, watch, at);
 #endif
   if constexpr (kWords) {
     for (; size - i >= 8; i += 8) {
-      if (!squeeze_word(load(data + i), 8)) {
-        for (std::size_t k = 0; k < 8; ++k) step(data[i + k]);
+      if (!squeeze_word(out, load(data + i), 8, watch, at)) {
+        for (std::size_t k = 0; k < 8; ++k) {
+          squeeze_byte(out, data[i + k], watch, at);
+        }
       }
     }
     // The last few bytes, from the word that ends where IN ends.
     const std::size_t left = size - i;
     if (left > 0 && size >= 8 &&
-        squeeze_word(load(data + size - 8) >> (8 * (8 - left)), left)) {
+        squeeze_word(out, load(data + size - 8) >> (8 * (8 - left)), left,
+                     watch, at)) {
       i = size;
     }
   }
-  for (; i < size; ++i) step(data[i]);
+  for (; i < size; ++i) squeeze_byte(out, data[i], watch, at);
   // The end counts as one more blank.
-  if (!after_blank) out[o++] = ' ';
-  return {o, watched != 0};
+  if (!at.after_blank) out[at.o++] = ' ';
+  return {at.o, at.watched != 0};
 }
 
 }  // namespace listprep::byte_words
