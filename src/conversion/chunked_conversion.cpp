@@ -55,6 +55,13 @@ std::ptrdiff_t read_fully(positional_source& source, char* buffer,
   return static_cast<std::ptrdiff_t>(got);
 }
 
+// The errno a read that FAILED reports: ERROR, or EIO where the source
+// gave none; 0 when it did not fail.
+int error_of(bool failed, int error) {
+  if (!failed) return 0;
+  return error != 0 ? error : EIO;
+}
+
 }  // namespace
 
 unsigned usable_cores() {
@@ -103,8 +110,7 @@ class chunked_conversion::schedule {
     std::size_t held = 0;  // bytes in waiting
     bool done = false;
     // What the conversion of the chunk found.
-    bool read_failed = false;
-    int read_error = 0;
+    int read_error = 0;  // errno of a failed read, 0 if none failed
     bool ended_at_mark = false;
     std::size_t entries = 0;
     bool saw_screen_codes = false;
@@ -279,8 +285,8 @@ void chunked_conversion::schedule::run() {
     owner_.entries_ += finished.entries;
     owner_.saw_screen_codes_ =
         owner_.saw_screen_codes_ || finished.saw_screen_codes;
-    if (finished.read_failed) {
-      owner_.read_error_ = finished.read_error != 0 ? finished.read_error : EIO;
+    if (finished.read_error != 0) {
+      owner_.read_error_ = finished.read_error;
       break;
     }
     if (finished.ended_at_mark) break;
@@ -318,8 +324,7 @@ void chunked_conversion::schedule::work() {
       const std::lock_guard lock(mutex_);
       slot& place = at(chunk);
       place.done = true;
-      place.read_failed = converter.read_failed();
-      place.read_error = source.error();
+      place.read_error = error_of(converter.read_failed(), source.error());
       place.ended_at_mark = converter.ended_at_mark();
       place.entries = converter.entries();
       place.saw_screen_codes = converter.saw_screen_codes();
@@ -362,7 +367,7 @@ void chunked_conversion::run() {
   const std::ptrdiff_t n =
       read_fully(capture_, start.data(), start.size(), 0, error);
   if (n < 0) {
-    read_error_ = error != 0 ? error : EIO;
+    read_error_ = error_of(true, error);
     return;
   }
   start.resize(static_cast<std::size_t>(n));
@@ -387,9 +392,7 @@ void chunked_conversion::run() {
   conversion converter(whole, listing_, console_, config_);
   converter.run();
   write_failed_ = converter.write_failed();
-  if (converter.read_failed()) {
-    read_error_ = whole.error() != 0 ? whole.error() : EIO;
-  }
+  read_error_ = error_of(converter.read_failed(), whole.error());
   entries_ = converter.entries();
   saw_screen_codes_ = converter.saw_screen_codes();
 }
