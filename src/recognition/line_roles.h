@@ -1,0 +1,45 @@
+// What became of each line of a capture: the part it played in the
+// conversion and, for a line that was dropped, why.  Reported to whoever
+// asks how a capture was read (a page that shows it, --explain); the
+// conversion itself never needs it.
+#pragma once
+
+#include <cstddef>
+
+namespace listprep {
+
+enum class line_role : unsigned char {
+  entry,         // starts a file entry
+  continuation,  // joined onto the entry before it
+  fields,        // holds fields of the entry before it (a statistics line)
+  dropped,       // no part of any entry
+};
+
+// Why a line was dropped.  none for a line that was not.
+enum class drop_reason : unsigned char {
+  none,
+  blank,      // empty, or blanks only
+  separator,  // a rule, a frame, "=" "<" ">" "/" "," ";" at its start
+  header,     // a header row naming the columns, an area heading
+  total,      // "Total of 8 NEW files", "12 files, 1,234 bytes"
+  prompt,     // a menu line or a prompt ("Down", "MAIN", "More (Y/n)?")
+  modem,      // "ATZ", "CONNECT 14400", "OK", "@D"
+  status,     // a status word ("MISSING", "DELETED", "DISCONNECT")
+  prose,      // a short word followed by text, as sentences start
+  lowercase,  // the first word holds a lowercase letter, "*" or ":"
+  number,     // the first word is a number only
+  indented,   // starts with a blank or a control byte, with no entry before
+  other,      // nothing the rules could read as an entry
+};
+
+// Receives the role of each line as the conversion decides it.  LINE
+// counts the capture's lines from 0; ENTRY counts the entries from 0 and is
+// the entry the line starts or belongs to (meaningless for a dropped line).
+class line_observer {
+ public:
+  virtual ~line_observer() = default;
+  virtual void line(std::size_t line, line_role role, drop_reason reason,
+                    std::size_t entry) = 0;
+};
+
+}  // namespace listprep
