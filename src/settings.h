@@ -20,6 +20,9 @@ inline constexpr std::size_t kContinuationPiece = 199;
 inline constexpr std::size_t kLineEndProbe = 64 * 1024;
 // Cells in a row of the screen that --screen replays a line onto.
 inline constexpr std::size_t kScreenWidth = 4096;
+// Longest line that --screen looks through for terminal codes, and copies
+// as it is when it holds none.
+inline constexpr std::size_t kLongestPlainLine = 1 << 20;
 
 // Recognising entry lines.
 // The head (the first characters, matched against prompts and searched

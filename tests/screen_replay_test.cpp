@@ -65,6 +65,8 @@ TEST(ScreenReplay, Rows) {
       {"More?\r" + esc + "[KA.ZIP\n", "A.ZIP\n"},
       {"ABCDEF" + esc + "[3D" + esc + "[0K\n", "ABC\n"},
       {"ABCDEF" + esc + "[3D" + esc + "[1KX\n", "   XEF\n"},
+      // Up to the cursor means the cell under it too.
+      {"ABCDEF" + esc + "[3D" + esc + "[1K\n", "    EF\n"},
       {"ABCDEF" + esc + "[2KX\n", "      X\n"},
       {"AB" + esc + "[5C" + esc + "[KC\n", "AB     C\n"},
       // Sequences with no effect on the row, unterminated ones, ESC with
@@ -108,9 +110,33 @@ TEST(ScreenReplay, CarriageReturnAloneEndsLinesWhenNoLineFeedComes) {
   }
 }
 
+TEST(ScreenReplay, PlainLinesStayWholeHoweverLong) {
+  // Longer than a row, than the first read and than a read of the caller.
+  const std::string wide(kScreenWidth + 100, 'x');
+  const std::string long_line(14'258, 'y');
+  const std::string capture = "A\r\n" + wide + "\r\n" + long_line +
+                              "\n" + std::string(70'000, 'z') + "\r\nB";
+  const std::string screen = "A\n" + wide + "\n" + long_line + "\n" +
+                             std::string(70'000, 'z') + "\nB";
+  for (const auto& sizes : kPieces) {
+    SCOPED_TRACE(sizes.front());
+    EXPECT_EQ(replayed(capture, sizes), screen);
+    EXPECT_EQ(replayed(capture, sizes, 1000), screen);
+  }
+  // With CR alone ending the lines too.
+  EXPECT_EQ(replayed(wide + "\r" + long_line + "\r", {1 << 20}),
+            wide + "\n" + long_line + "\n");
+  // Past the longest line looked through, a line is replayed.
+  const std::string huge(kLongestPlainLine + 10, 'x');
+  EXPECT_EQ(replayed(huge + "\nA\n", {1 << 20}),
+            std::string(kScreenWidth, 'x') + "\nA\n");
+}
+
 TEST(ScreenReplay, RowsStopAtTheirWidth) {
   const std::string wide(kScreenWidth + 100, 'x');
-  EXPECT_EQ(replayed(wide + "\n", {1 << 20}),
+  EXPECT_EQ(replayed("\x1b[m" + wide + "\n", {1 << 20}),
+            std::string(kScreenWidth, 'x') + "\n");
+  EXPECT_EQ(replayed(wide + "\b\n", {1 << 20}),
             std::string(kScreenWidth, 'x') + "\n");
   EXPECT_EQ(replayed("\x1b[99999999CA\x1b[99999999DB\n", {1 << 20}), "B\n");
   EXPECT_EQ(replayed("\x1b[4095GAB\x1b[1KC\n", {7}),

@@ -29,6 +29,7 @@ void screen_source::restart() {
   raw_done_ = false;
   raw_failed_ = false;
   ended_at_mark_ = false;
+  plain_pending_ = false;
   staged_.clear();
   staged_at_ = 0;
   row_.clear();
@@ -43,27 +44,32 @@ void screen_source::restart() {
   intermediates_ = false;
 }
 
+std::size_t screen_source::take(char* at, std::size_t room) {
+  if (raw_done_ || room == 0) return 0;
+  const std::ptrdiff_t n = raw_.read(at, room);
+  if (n <= 0) {
+    raw_done_ = true;
+    raw_failed_ = n < 0;
+    return 0;
+  }
+  std::size_t got = static_cast<std::size_t>(n);
+  // Ctrl-Z ends the capture: nothing after it is read.
+  if (const void* eof = std::memchr(at, '\x1a', got)) {
+    got = static_cast<std::size_t>(static_cast<const char*>(eof) - at);
+    raw_done_ = true;
+    ended_at_mark_ = true;
+  }
+  return got;
+}
+
 bool screen_source::refill() {
   in_begin_ = 0;
   in_end_ = 0;
   // The first read goes on until a line feed, kLineEndProbe bytes or the
   // end of the capture, which tells how its lines end.
   while (!raw_done_) {
-    const std::ptrdiff_t n =
-        raw_.read(in_.data() + in_end_, in_.size() - in_end_);
-    if (n <= 0) {
-      raw_done_ = true;
-      raw_failed_ = n < 0;
-      break;
-    }
     char* const start = in_.data() + in_end_;
-    std::size_t got = static_cast<std::size_t>(n);
-    // Ctrl-Z ends the capture: nothing after it is read.
-    if (const void* eof = std::memchr(start, '\x1a', got)) {
-      got = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
-      raw_done_ = true;
-      ended_at_mark_ = true;
-    }
+    const std::size_t got = take(start, in_.size() - in_end_);
     in_end_ += got;
     if (decided_ || in_end_ == in_.size() ||
         std::memchr(start, '\n', got) != nullptr) {
@@ -75,6 +81,22 @@ bool screen_source::refill() {
     cr_ends_lines_ = ends_lines_with_cr(std::string_view(in_.data(), in_end_));
   }
   return in_end_ > 0;
+}
+
+bool screen_source::extend() {
+  if (raw_done_) return false;
+  if (in_begin_ > 0) {
+    std::memmove(in_.data(), in_.data() + in_begin_, in_end_ - in_begin_);
+    in_end_ -= in_begin_;
+    in_begin_ = 0;
+  }
+  if (in_end_ == in_.size()) {
+    if (in_.size() >= kLongestPlainLine) return false;
+    in_.resize(std::min(in_.size() * 2, kLongestPlainLine));
+  }
+  const std::size_t got = take(in_.data() + in_end_, in_.size() - in_end_);
+  in_end_ += got;
+  return got > 0;
 }
 
 std::ptrdiff_t screen_source::read(char* buffer, std::size_t size) {
@@ -106,22 +128,53 @@ std::ptrdiff_t screen_source::read(char* buffer, std::size_t size) {
 
 std::size_t screen_source::copy_plain_lines(char* out, std::size_t room) {
   std::size_t copied = 0;
-  while (!line_open_ && escape_ == escape::none && in_begin_ < in_end_) {
+  for (;;) {
+    // The rest of a plain line that did not fit into the last read.
+    if (plain_pending_) {
+      const std::size_t part = std::min(room - copied, plain_end_ - in_begin_);
+      std::memcpy(out + copied, in_.data() + in_begin_, part);
+      copied += part;
+      in_begin_ += part;
+      if (in_begin_ < plain_end_ || copied == room) return copied;
+      if (plain_ended_) out[copied++] = '\n';
+      in_begin_ = plain_next_;
+      after_cr_ = plain_after_cr_;
+      plain_pending_ = false;
+    }
+    if (line_open_ || escape_ != escape::none || in_begin_ >= in_end_) {
+      return copied;
+    }
     // A LF that follows the CR that ended a line belongs to that line end.
     if (after_cr_) {
       if (in_[in_begin_] == '\n') ++in_begin_;
       after_cr_ = false;
       continue;
     }
-    const std::string_view rest(in_.data() + in_begin_, in_end_ - in_begin_);
     // The line's end, found from one control character to the next: every
     // byte a replay treats apart is one.  END is where its text ends, and
-    // NEXT where the next line starts.
+    // NEXT where the next line starts.  A line that runs past the bytes at
+    // hand is read on, however long, up to kLongestPlainLine bytes.
     std::size_t end = 0;
     std::size_t next = 0;
+    bool ended = true;
+    bool cr_ended = false;
     for (std::size_t at = 0;; ++at) {
+      std::string_view rest(in_.data() + in_begin_, in_end_ - in_begin_);
       at += byte_words::find_below(rest.substr(at), ' ');
-      if (at >= rest.size() || at > kScreenWidth) return copied;
+      if (at >= rest.size()) {
+        // AT counts from the line's start, which extend() keeps.
+        if (extend()) {
+          --at;
+          continue;
+        }
+        // The capture's last line, with no line end: plain all the same.
+        if (raw_done_ && !raw_failed_) {
+          end = next = rest.size();
+          ended = false;
+          break;
+        }
+        return copied;  // too long to look through: replayed
+      }
       const char c = rest[at];
       if (c == '\n') {
         end = at;
@@ -132,27 +185,30 @@ std::size_t screen_source::copy_plain_lines(char* out, std::size_t room) {
         if (cr_ends_lines_) {
           end = at;
           next = at + 1;
-          after_cr_ = true;
+          cr_ended = true;
           break;
         }
         // Only the CR of a CR LF leaves the line as it is.
-        if (at + 1 == rest.size() || rest[at + 1] != '\n') return copied;
+        if (at + 1 == rest.size()) {
+          if (extend()) {
+            --at;
+            continue;
+          }
+          return copied;
+        }
+        if (rest[at + 1] != '\n') return copied;
         end = at;
         next = at + 2;
         break;
       }
       if (kScreenBytes.find(c) != std::string_view::npos) return copied;
     }
-    if (end > kScreenWidth || end + 1 > room - copied) {
-      after_cr_ = false;
-      return copied;
-    }
-    std::memcpy(out + copied, rest.data(), end);
-    out[copied + end] = '\n';
-    copied += end + 1;
-    in_begin_ += next;
+    plain_pending_ = true;
+    plain_end_ = in_begin_ + end;
+    plain_next_ = in_begin_ + next;
+    plain_ended_ = ended;
+    plain_after_cr_ = cr_ended;
   }
-  return copied;
 }
 
 void screen_source::replay() {

@@ -18,7 +18,8 @@ namespace listprep {
 // when the first 64 KiB of the capture hold a CR and no LF, a CR ends a
 // line too.  A row holds at most kScreenWidth cells: what is written past
 // them is dropped.  Lines with no ESC, BS, TAB or CR in them (but for the
-// CR of CR LF) are their own replay and are copied as they are.
+// CR of CR LF) are their own replay and are copied as they are, whatever
+// their length up to kLongestPlainLine bytes; a longer one is replayed.
 class screen_source final : public byte_source {
  public:
   explicit screen_source(byte_source& raw);
@@ -36,8 +37,15 @@ class screen_source final : public byte_source {
   void restart();
 
  private:
+  // Reads up to ROOM bytes of the capture to AT, stopping at a Ctrl-Z;
+  // returns the count, 0 at its end.
+  std::size_t take(char* at, std::size_t room);
   // Reads the next bytes of the capture into in_; false at its end.
   bool refill();
+  // Moves the bytes of in_ not handed out yet to its front and reads more
+  // behind them, growing in_ up to kLongestPlainLine; false when nothing
+  // more could be read.
+  bool extend();
   // Copies whole plain lines from in_ to OUT, at most ROOM bytes in all;
   // returns the count copied.
   std::size_t copy_plain_lines(char* out, std::size_t room);
@@ -63,6 +71,15 @@ class screen_source final : public byte_source {
   bool ended_at_mark_ = false;  // ... because of a Ctrl-Z
   bool decided_ = false;        // the line ends are known
   bool cr_ends_lines_ = false;
+
+  // A plain line being handed out, when PLAIN_PENDING: its text ends at
+  // plain_end_, the next line starts at plain_next_; PLAIN_ENDED: a newline
+  // follows it, PLAIN_AFTER_CR: it ended with a CR that a LF may follow.
+  bool plain_pending_ = false;
+  std::size_t plain_end_ = 0;
+  std::size_t plain_next_ = 0;
+  bool plain_ended_ = false;
+  bool plain_after_cr_ = false;
 
   std::string staged_;  // a replayed line waiting to be handed out
   std::size_t staged_at_ = 0;
