@@ -10,10 +10,12 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "command_line.h"
@@ -32,8 +34,26 @@ namespace {
 char temp_name[4096];
 volatile std::sig_atomic_t temp_exists = 0;
 
+// The signals that end the program and that it can see: each removes the
+// temporary listing first.  SIGKILL cannot be seen.
+constexpr int kEndingSignals[] = {
+    SIGINT, SIGTERM, SIGABRT,
+#ifndef _WIN32
+    SIGHUP, SIGQUIT, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+    SIGPROF,
+#endif
+};
+
+// Removes the temporary listing and ends the program as SIGNAL_NUMBER would
+// have; only calls that are safe in a signal handler.
 extern "C" void on_terminate(int signal_number) {
-  if (temp_exists != 0) std::remove(temp_name);
+  if (temp_exists != 0) {
+#ifdef _WIN32
+    _unlink(temp_name);
+#else
+    unlink(temp_name);
+#endif
+  }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -46,9 +66,7 @@ class signals_held {
 #ifndef _WIN32
     sigset_t held;
     sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
+    for (const int s : kEndingSignals) sigaddset(&held, s);
     sigprocmask(SIG_BLOCK, &held, &before_);
 #endif
   }
@@ -66,11 +84,22 @@ class signals_held {
 #endif
 };
 
+// Has every ending signal remove the temporary listing.  A closed pipe on
+// standard output only stops the echo: the names are a courtesy, and the
+// listing is finished and put in place all the same.
 void install_signal_handlers() {
-  std::signal(SIGINT, on_terminate);
-  std::signal(SIGTERM, on_terminate);
-#ifdef SIGHUP
-  std::signal(SIGHUP, on_terminate);  // the terminal went away
+  for (const int s : kEndingSignals) {
+#ifndef _WIN32
+    // One that was ignored when the program started stays ignored.
+    struct sigaction before {};
+    if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+      continue;
+    }
+#endif
+    std::signal(s, on_terminate);
+  }
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 
@@ -199,35 +228,64 @@ conversion_outcome convert_one(open_capture& capture, const settings& config,
   return {run.write_failed(), error, run.entries(), run.saw_screen_codes()};
 }
 
+// Passes writes on to TARGET, with TEXT written once before the first of
+// them: a format's header comes only before a first record.
+class header_first_sink final : public byte_sink {
+ public:
+  header_first_sink(byte_sink& target, std::string_view text)
+      : target_(target), header_(text) {}
+  bool write(std::string_view bytes) override {
+    return header() && target_.write(bytes);
+  }
+  bool write_block(byte_block& block, std::size_t size) override {
+    return header() && target_.write_block(block, size);
+  }
+
+ private:
+  bool header() {
+    if (header_.empty()) return true;
+    const std::string_view text = header_;
+    header_ = {};
+    return target_.write(text);
+  }
+
+  byte_sink& target_;
+  std::string_view header_;
+};
+
+// What a run over every capture came to.
+struct run_outcome {
+  bool read = true;           // every capture could be read
+  bool write_failed = false;  // the listing could not be written
+  std::size_t entries = 0;
+  std::vector<std::string> empty;  // captures without entries, as shown
+};
+
 // Converts CAPTURES in order into LISTING, in the format CONFIG names,
 // echoing names to ECHO.  Each capture runs through a conversion of its
 // own, so that an entry never gathers lines from the next capture; the
-// format's header comes once, before the first.  Returns false, after reporting
-// a read error, when a capture could not be read; stops early, returning true,
-// when the listing could not be written.
-bool convert_all(std::vector<open_capture>& captures, const settings& config,
-                 byte_sink& listing, byte_sink& echo, std::FILE* err,
-                 bool& write_failed) {
-  write_failed = false;
-  const std::string_view header = format_header(config.format);
-  if (!header.empty() && !listing.write(header)) {
-    write_failed = true;
-    return true;
-  }
+// format's header comes once, before the first record, and not at all
+// without one.  Stops after reporting a read error, or when the listing
+// could not be written.
+run_outcome convert_all(std::vector<open_capture>& captures,
+                        const settings& config, byte_sink& listing,
+                        byte_sink& echo, std::FILE* err) {
+  run_outcome outcome;
+  header_first_sink with_header(listing, format_header(config.format));
   for (open_capture& capture : captures) {
-    const conversion_outcome run = convert_one(capture, config, listing, echo);
+    const conversion_outcome run =
+        convert_one(capture, config, with_header, echo);
+    outcome.entries += run.entries;
     if (run.write_failed) {
-      write_failed = true;
-      return true;
+      outcome.write_failed = true;
+      return outcome;
     }
     if (run.read_error != 0) {
       report(err, "cannot read " + shown(capture.name), run.read_error);
-      return false;
+      outcome.read = false;
+      return outcome;
     }
-    if (run.entries == 0) {
-      say(err, std::string(kProgramName) + ": no entries found in " +
-                   shown(capture.name));
-    }
+    if (run.entries == 0) outcome.empty.push_back(shown(capture.name));
     if (run.saw_screen_codes) {
       say(err, std::string(kProgramName) + ": " + shown(capture.name) +
                    " holds terminal codes (escape sequences, backspaces or "
@@ -235,14 +293,36 @@ bool convert_all(std::vector<open_capture>& captures, const settings& config,
                    "showed it");
     }
   }
+  return outcome;
+}
+
+// Names the captures of RUN that held no entries.  When none held any, the
+// listing was not written, and what became of OUTPUT is said too: that
+// makes the run a failure.  Returns whether it is one.
+bool report_empty(const run_outcome& run, std::FILE* err,
+                  const std::string& output_fate) {
+  const std::string lead = std::string(kProgramName) + ": no entries found in ";
+  if (run.entries > 0) {
+    for (const std::string& name : run.empty) say(err, lead + name);
+    return false;
+  }
+  std::string names;
+  for (std::size_t i = 0; i < run.empty.size(); ++i) {
+    if (i > 0) names += i + 1 < run.empty.size() ? ", " : " and ";
+    names += run.empty[i];
+  }
+  say(err, lead + names + "; " + output_fate);
   return true;
 }
 
-// The names must have reached standard output too.
-int check_echo(const command_system& sys) {
+// The names must have reached standard output too, unless the reader of a
+// pipe went away: the names are then not wanted any more.
+int check_echo(const command_system& sys, int echo_error = 0) {
   errno = 0;
   if (std::fflush(sys.out) != 0 || std::ferror(sys.out) != 0) {
-    report(sys.err, "cannot write standard output", errno != 0 ? errno : EIO);
+    const int error = echo_error != 0 ? echo_error : errno;
+    if (error == EPIPE) return 0;
+    report(sys.err, "cannot write standard output", error != 0 ? error : EIO);
     return 1;
   }
   return 0;
@@ -257,10 +337,9 @@ int convert_to_stdout(const command_options& options,
   file_sink listing(sys.out);
   background_sink listing_behind(listing);
   null_sink no_echo;
-  bool write_failed = false;
-  const bool read = convert_all(captures, output_settings(options),
-                                listing_behind, no_echo, sys.err, write_failed);
-  write_failed = !listing_behind.finish() || write_failed;
+  const run_outcome run = convert_all(captures, output_settings(options),
+                                      listing_behind, no_echo, sys.err);
+  bool write_failed = !listing_behind.finish() || run.write_failed;
   int write_error = listing.error();
   errno = 0;
   if (std::fflush(sys.out) != 0 && !write_failed) {
@@ -273,15 +352,84 @@ int convert_to_stdout(const command_options& options,
            write_error != 0 ? write_error : EIO);
     return 1;
   }
-  return read ? 0 : 1;
+  if (!run.read) return 1;
+  return report_empty(run, sys.err, "nothing written") ? 1 : 0;
 }
 
-// Creates a new temporary file beside OUTPUT, named OUTPUT.XXXXXX, readable
+// Where a listing named NAME goes.
+struct output_target {
+  std::string path;  // the file replaced: NAME with its links followed
+  bool exists = false;
+  // Written in place rather than replaced: not a regular file, or one of
+  // the process's own streams (/dev/stdout, /dev/fd/N, /proc/self/fd/N),
+  // which must never be renamed over whatever they point to.
+  bool direct = false;
+  bool process_stream = false;  // one of the process's own streams
+  bool directory = false;
+  bool is_stdout = false;  // the very file standard output writes to
+};
+
+#ifndef _WIN32
+// Whether PATH names one of a process's open files through /proc or
+// /dev/fd, or a device file of standard streams, once the folders on its
+// way are resolved.
+bool names_process_stream(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const fs::path real_folder = fs::weakly_canonical(folder, ignored);
+  const std::string full = (real_folder / path.filename()).generic_string();
+  return full.starts_with("/proc/") || full.starts_with("/dev/fd/") ||
+         full == "/dev/stdout" || full == "/dev/stderr" || full == "/dev/stdin";
+}
+#endif
+
+// Follows NAME's symbolic links to the file they lead to.  Returns false
+// with errno set when they go round in a loop or cannot be read.
+bool find_target(const std::string& name, output_target& target) {
+  namespace fs = std::filesystem;
+  fs::path path = name;
+  for (int hops = 0;; ++hops) {
+#ifndef _WIN32
+    if (names_process_stream(path)) target.direct = target.process_stream = true;
+#endif
+    std::error_code error;
+    const fs::file_status link = fs::symlink_status(path, error);
+    if (!fs::is_symlink(link)) break;
+    if (hops == 40) {
+      errno = ELOOP;
+      return false;
+    }
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) {
+      errno = error.value();
+      return false;
+    }
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  target.path = path.string();
+  std::error_code ignored;
+  const fs::file_type kind = fs::status(path, ignored).type();
+  target.exists = kind != fs::file_type::not_found && kind != fs::file_type::none;
+  target.directory = kind == fs::file_type::directory;
+  if (target.exists && kind != fs::file_type::regular) target.direct = true;
+#ifndef _WIN32
+  struct stat out {};
+  struct stat file {};
+  target.is_stdout = target.direct && fstat(STDOUT_FILENO, &out) == 0 &&
+                     stat(name.c_str(), &file) == 0 &&
+                     out.st_dev == file.st_dev && out.st_ino == file.st_ino;
+#endif
+  return true;
+}
+
+// Creates a new temporary file beside TARGET, named TARGET.XXXXXX, readable
 // and writable as any newly created file; returns nullptr with errno set on
 // failure.
-std::FILE* create_temp(const std::string& output, const command_system& sys) {
+std::FILE* create_temp(const std::string& target, const command_system& sys) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  if (output.size() + 8 > sizeof temp_name) {
+  if (target.size() + 8 > sizeof temp_name) {
     errno = ENAMETOOLONG;
     return nullptr;
   }
@@ -289,7 +437,7 @@ std::FILE* create_temp(const std::string& output, const command_system& sys) {
   std::minstd_rand pick(seed());
   std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = output + ".";
+    std::string name = target + ".";
     for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
     std::snprintf(temp_name, sizeof temp_name, "%s", name.c_str());
     errno = 0;
@@ -310,79 +458,114 @@ void discard_temp() {
   temp_exists = 0;
 }
 
-// Writes the listing to a temporary file beside OPTIONS.output and renames
-// it over that only when every capture has been converted.  A device, pipe
-// or socket in the listing's place (such as /dev/null) is written to
-// directly instead: renaming over it would replace the device itself.
+// Gives the temporary listing FILE the permission bits of the listing at
+// TARGET that it is to replace and, where the process may (as root), its
+// owner and group, as sed -i does.  A new listing keeps the bits it was
+// created with.
+void take_over_mode([[maybe_unused]] std::FILE* file,
+                    [[maybe_unused]] const std::string& target) {
+#ifndef _WIN32
+  struct stat old {};
+  if (stat(target.c_str(), &old) != 0) return;
+  const int fd = fileno(file);
+  // Changing the owner may clear the set-user-ID bit: owner first.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    static_cast<void>(fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+  }
+  static_cast<void>(fchmod(fd, old.st_mode & 07777));
+#endif
+}
+
+// The folder a temporary file beside PATH is made in, as messages show it.
+std::string folder_of(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? std::string(".") : folder;
+}
+
+// Writes the listing to a temporary file beside OPTIONS.output (beside the
+// file its links lead to) and renames it over that only when every capture
+// has been converted and some entry found.  A device, pipe, socket or
+// stream of the process's own in the listing's place (such as /dev/null or
+// /dev/stdout) is written to directly instead: renaming over it would
+// replace the device itself.
 int convert_to_file(const command_options& options,
                     std::vector<open_capture>& captures,
                     const command_system& sys) {
-  namespace fs = std::filesystem;
   const std::string& name = options.output;
-  std::error_code ignored;
-  const fs::file_type kind = fs::status(name, ignored).type();
-  const bool direct =
-      kind == fs::file_type::block || kind == fs::file_type::character ||
-      kind == fs::file_type::fifo || kind == fs::file_type::socket;
-  // A directory in the listing's place could never be replaced: say so
-  // before anything is read.
+  output_target target;
   std::FILE* output = nullptr;
-  if (kind == fs::file_type::directory) {
+  std::string failure = "cannot create " + name;
+  if (!find_target(name, target)) {
+    // errno says why
+  } else if (target.directory) {
     errno = EISDIR;
-  } else if (direct) {
+  } else if (target.is_stdout) {
+    // The listing goes where standard output goes: as with -o -.
+    return convert_to_stdout(options, captures, sys);
+  } else if (target.direct) {
     errno = 0;
-    output = std::fopen(name.c_str(), "wb");
+    // A stream of the process's own is written where it stands, as the
+    // shell opened it (">>" appends); a device from its start.
+    output = std::fopen(name.c_str(), target.process_stream ? "ab" : "wb");
   } else {
     install_signal_handlers();
-    output = create_temp(name, sys);
+    output = create_temp(target.path, sys);
+    failure = "cannot create a temporary file in " + folder_of(target.path) +
+              " for " + name;
   }
   if (output == nullptr) {
-    report(sys.err, "cannot create " + name, errno);
+    report(sys.err, failure, errno != 0 ? errno : EIO);
     close_captures(captures);
     return 1;
   }
   std::setvbuf(output, nullptr, _IONBF, 0);
+  if (!target.direct && target.exists) take_over_mode(output, target.path);
 
   file_sink listing(output);
   // A listing that replaces another is written out at the rename on many
   // file systems: have that under way as the listing grows.
-  if (kind == fs::file_type::regular) {
-    listing.start_writeback_early();
-  }
+  if (!target.direct && target.exists) listing.start_writeback_early();
   background_sink listing_behind(listing);
   file_sink echo_out(sys.out);
   null_sink no_echo;
   byte_sink& echo = options.quiet ? static_cast<byte_sink&>(no_echo)
                                   : static_cast<byte_sink&>(echo_out);
-  bool write_failed = false;
-  const bool read = convert_all(captures, output_settings(options),
-                                listing_behind, echo, sys.err, write_failed);
-  write_failed = !listing_behind.finish() || write_failed;
+  const run_outcome run = convert_all(captures, output_settings(options),
+                                      listing_behind, echo, sys.err);
+  const bool write_failed = !listing_behind.finish() || run.write_failed;
   const int write_error = listing.error();
   close_captures(captures);
   errno = 0;
   const bool close_failed = std::fclose(output) != 0;
   const int close_error = errno;
+  const int echo_status = check_echo(sys, echo_out.error());
 
-  if (!read) {
-    if (!direct) discard_temp();
+  if (!run.read) {
+    if (!target.direct) discard_temp();
     return 1;
   }
   if (write_failed || close_failed) {
-    if (!direct) discard_temp();
+    if (!target.direct) discard_temp();
     report(sys.err, "cannot write " + name,
            write_failed ? write_error : close_error);
     return 1;
   }
-  if (direct) return 0;
-  const std::error_code error = sys.rename(temp_name, name.c_str());
+  if (run.entries == 0) {
+    if (!target.direct) discard_temp();
+    report_empty(run, sys.err,
+                 name + (target.exists ? " left as it was" : " not written"));
+    return 1;
+  }
+  report_empty(run, sys.err, "");
+  if (target.direct) return echo_status;
+  const std::error_code error = sys.rename(temp_name, target.path.c_str());
   if (error) {
     discard_temp();
     report(sys.err, "cannot replace " + name, error.message());
     return 1;
   }
   temp_exists = 0;
-  return 0;
+  return echo_status;
 }
 
 }  // namespace
@@ -440,8 +623,7 @@ int run_command(int argc, char** argv, const command_system& system) {
   if (options.listing_to_stdout()) {
     return convert_to_stdout(options, captures, system);
   }
-  const int status = convert_to_file(options, captures, system);
-  return check_echo(system) != 0 ? 1 : status;
+  return convert_to_file(options, captures, system);
 }
 
 }  // namespace listprep

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "conversion/conversion.h"
 #include "support/scratch_files.h"
 
 namespace fs = std::filesystem;
@@ -42,15 +44,78 @@ split_result run_listprep(const fs::path& dir, const std::string& args,
   return result;
 }
 
+// Files are named by their path; a name ending in "/" is a folder.  Three
+// suffixes stand for what a file is beside its bytes: "NAME@link" a
+// symbolic link NAME to the value, "NAME@mode" NAME's permission bits in
+// octal, "NAME@owner" its owner and group as "UID:GID".
+constexpr std::string_view kLink = "@link";
+constexpr std::string_view kMode = "@mode";
+constexpr std::string_view kOwner = "@owner";
+
 void put_files(const fs::path& dir, const files& contents) {
   for (const auto& [name, bytes] : contents) {
-    if (name.ends_with('/')) {
+    if (name.ends_with(kLink)) {
+      const fs::path link = dir / name.substr(0, name.size() - kLink.size());
+      fs::create_directories(link.parent_path());
+      fs::create_symlink(bytes, link);
+    } else if (name.ends_with(kMode) || name.ends_with(kOwner)) {
+      continue;  // once the files are there
+    } else if (name.ends_with('/')) {
       fs::create_directories(dir / name);
     } else {
       fs::create_directories((dir / name).parent_path());
       write_file(dir / name, bytes);
     }
   }
+}
+
+// Sets the modes and owners that CONTENTS names for files put_files made.
+void put_attributes(const fs::path& dir, const files& contents) {
+  for (const auto& [name, value] : contents) {
+    if (name.ends_with(kMode)) {
+      const fs::path file = dir / name.substr(0, name.size() - kMode.size());
+      ASSERT_EQ(chmod(file.c_str(), static_cast<mode_t>(std::stoul(value, nullptr, 8))), 0);
+    } else if (name.ends_with(kOwner)) {
+      const fs::path file = dir / name.substr(0, name.size() - kOwner.size());
+      const std::size_t colon = value.find(':');
+      ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(std::stoul(value.substr(0, colon))),
+                      static_cast<gid_t>(std::stoul(value.substr(colon + 1)))),
+                0);
+    }
+  }
+}
+
+// The files in DIR as put_files takes them: links as links, never followed,
+// and the modes and owners of the files that EXPECTED asks about.
+files described(const fs::path& dir, const files& expected) {
+  files found;
+  for (auto e = fs::recursive_directory_iterator(dir);
+       e != fs::recursive_directory_iterator(); ++e) {
+    const std::string name = e->path().lexically_relative(dir).generic_string();
+    if (e->is_symlink()) {
+      found[name + std::string(kLink)] = fs::read_symlink(e->path()).string();
+    } else if (e->is_directory()) {
+      found[name + "/"] = "";
+    } else {
+      found[name] = read_file(e->path());
+    }
+  }
+  for (const auto& [name, value] : expected) {
+    const bool mode = name.ends_with(kMode);
+    if (!mode && !name.ends_with(kOwner)) continue;
+    const std::string file =
+        name.substr(0, name.size() - (mode ? kMode : kOwner).size());
+    struct stat st {};
+    if (lstat((dir / file).c_str(), &st) != 0) continue;
+    char text[32];
+    if (mode) {
+      std::snprintf(text, sizeof text, "%o", st.st_mode & 07777u);
+    } else {
+      std::snprintf(text, sizeof text, "%u:%u", st.st_uid, st.st_gid);
+    }
+    found[name] = text;
+  }
+  return found;
 }
 
 const std::string kUsage =
@@ -87,7 +152,24 @@ struct command_case {
   files after;
 };
 
+// A capture of several megabytes: far more names than a pipe holds.
+std::string big_capture() {
+  std::string capture;
+  char line[64];
+  for (int i = 0; i < 100'000; ++i) {
+    std::snprintf(line, sizeof line, "BIG%05d.ZIP  %d  01-02-93  File %d\r\n",
+                  i, 1000 + i, i);
+    capture += line;
+  }
+  return capture;
+}
+
 TEST(Command, Table) {
+  // Whoever started the tests may have had a closed pipe ignored, and the
+  // programs run here would inherit that.
+  std::signal(SIGPIPE, SIG_DFL);
+  const std::string big = big_capture();
+  const std::string big_listing = listprep::convert(big).listing;
   const std::string captured_b = kCaptureB;
   const std::string colour_a = kColourA;
   const std::string empty;
@@ -161,14 +243,41 @@ TEST(Command, Table) {
          "C.ZIP  5  6  z\r\n"},
         {"b", kCaptureB},
         {"newlist.dat", kListingA + kListingB}}},
-      {"a capture without entries is named on standard error",
+      // Nothing found, nothing replaced: as with grep, a run that selects
+      // nothing ends with status 1.
+      {"no entries: the listing is left as it was",
        "e",
        nullptr,
        {{"e", "Nothing here\r\n"}, {"newlist.dat", kOld}},
-       0,
+       1,
        "",
+       "listprep: no entries found in e; newlist.dat left as it was\n",
+       {{"e", "Nothing here\r\n"}, {"newlist.dat", kOld}}},
+      {"no entries in any of two captures: no listing is made",
+       "-f csv e -",
+       &empty,
+       {{"e", "Nothing here\r\n"}},
+       1,
+       "",
+       "listprep: no entries found in e and standard input; newlist.csv not "
+       "written\n",
+       {{"e", "Nothing here\r\n"}}},
+      {"no entries with -o -: nothing is written, not even a header",
+       "-f csv -o - e",
+       nullptr,
+       {{"e", "Nothing here\r\n"}},
+       1,
+       "",
+       "listprep: no entries found in e; nothing written\n",
+       {{"e", "Nothing here\r\n"}}},
+      {"one of two captures without entries: the listing is written",
+       "e a",
+       nullptr,
+       {{"a", kCaptureA}, {"e", "Nothing here\r\n"}, {"newlist.dat", kOld}},
+       0,
+       "A.ZIP\n",
        "listprep: no entries found in e\n",
-       {{"e", "Nothing here\r\n"}, {"newlist.dat", ""}}},
+       {{"a", kCaptureA}, {"e", "Nothing here\r\n"}, {"newlist.dat", kListingA}}},
       {"-q",
        "-q a",
        nullptr,
@@ -229,10 +338,11 @@ TEST(Command, Table) {
        "-",
        &empty,
        {},
-       0,
+       1,
        "",
-       "listprep: no entries found in standard input\n",
-       {{"newlist.dat", ""}}},
+       "listprep: no entries found in standard input; newlist.dat not "
+       "written\n",
+       {}},
       {"-o - writes the listing, and only it, to standard output",
        "-o - a b",
        nullptr,
@@ -267,6 +377,109 @@ TEST(Command, Table) {
        "A.ZIP\n",
        "",
        {{"a", kCaptureA}}},
+      // Links are followed to the file they lead to, which is replaced
+      // beside itself; the link stays a link.
+      {"-o through a symbolic link replaces the file it points to",
+       "-o link a",
+       nullptr,
+       {{"a", kCaptureA}, {"real/list.dat", kOld}, {"link@link", "real/list.dat"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA},
+        {"real/", ""},
+        {"real/list.dat", kListingA},
+        {"link@link", "real/list.dat"}}},
+      {"newlist.dat as a link, through a link",
+       "a",
+       nullptr,
+       {{"a", kCaptureA},
+        {"keep/list.dat", kOld},
+        {"keep/step@link", "list.dat"},
+        {"newlist.dat@link", "keep/step"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA},
+        {"keep/", ""},
+        {"keep/list.dat", kListingA},
+        {"keep/step@link", "list.dat"},
+        {"newlist.dat@link", "keep/step"}}},
+      {"a link that leads nowhere yet: the file is made",
+       "-o link a",
+       nullptr,
+       {{"a", kCaptureA}, {"link@link", "made.dat"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA}, {"link@link", "made.dat"}, {"made.dat", kListingA}}},
+      {"links that go round in a loop",
+       "-o one a",
+       nullptr,
+       {{"a", kCaptureA}, {"one@link", "two"}, {"two@link", "one"}},
+       1,
+       "",
+       "listprep: cannot create one: Too many levels of symbolic links\n",
+       {{"a", kCaptureA}, {"one@link", "two"}, {"two@link", "one"}}},
+      // Whatever it points to, a stream of the process's own is written
+      // into, never renamed over; standard output itself carries the
+      // listing alone, as with -o -.  The link is the test's own: a faulty
+      // build must not be able to replace the machine's /dev/stdout.
+      {"-o through a link to /proc/self/fd/1",
+       "-o out a >> stdout.txt",
+       nullptr,
+       {{"a", kCaptureA},
+        {"out@link", "/proc/self/fd/1"},
+        {"stdout.txt", "kept\n"}},
+       0,
+       "",
+       "",
+       {{"a", kCaptureA},
+        {"out@link", "/proc/self/fd/1"},
+        {"stdout.txt", "kept\n" + kListingA}}},
+      {"-o /dev/fd/3 into a file the shell opened",
+       "-o /dev/fd/3 a 3>> fd3.txt",
+       nullptr,
+       {{"a", kCaptureA}, {"fd3.txt", "kept\n"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA}, {"fd3.txt", "kept\n" + kListingA}}},
+      // As sed -i does.
+      {"a private listing stays private",
+       "a",
+       nullptr,
+       {{"a", kCaptureA}, {"newlist.dat", kOld}, {"newlist.dat@mode", "600"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA},
+        {"newlist.dat", kListingA},
+        {"newlist.dat@mode", "600"}}},
+      {"a listing owned by another user keeps its owner (as root)",
+       "a",
+       nullptr,
+       {{"a", kCaptureA},
+        {"newlist.dat", kOld},
+        {"newlist.dat@mode", "640"},
+        {"newlist.dat@owner", "1234:2345"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA},
+        {"newlist.dat", kListingA},
+        {"newlist.dat@mode", "640"},
+        {"newlist.dat@owner", "1234:2345"}}},
+      // A reader that stops early stops only the echo: the listing is
+      // finished and put in place, and no temporary file is left.
+      {"a closed pipe on the echo",
+       "big | head -1",
+       nullptr,
+       {{"big", big}, {"newlist.dat", kOld}},
+       0,
+       "BIG00000.ZIP\n",
+       "",
+       {{"big", big}, {"newlist.dat", big_listing}}},
       {"-o over an existing file",
        "-oold a",
        nullptr,
@@ -485,7 +698,8 @@ TEST(Command, Table) {
        {{"a", kCaptureA}},
        1,
        "",
-       "listprep: cannot create none/list.dat: No such file or directory\n",
+       "listprep: cannot create a temporary file in none for none/list.dat: "
+       "No such file or directory\n",
        {{"a", kCaptureA}}},
       // A colour capture read byte by byte finds nothing, and says why;
       // read as the screen showed it, it is the plain capture.
@@ -493,10 +707,10 @@ TEST(Command, Table) {
        "k",
        nullptr,
        {{"k", kColourA}},
-       0,
+       1,
        "",
-       "listprep: no entries found in k\n" + hint("k"),
-       {{"k", kColourA}, {"newlist.dat", ""}}},
+       hint("k") + "listprep: no entries found in k; newlist.dat not written\n",
+       {{"k", kColourA}}},
       {"--screen reads a colour capture as the screen showed it",
        "--screen k",
        nullptr,
@@ -519,7 +733,7 @@ TEST(Command, Table) {
        {{"h", "A.ZIP  1  2  x\b\r\n"}, {"r", "Wait\rA.ZIP  1  2  x\r\r\n"}},
        0,
        "A.ZIP\n",
-       hint("h") + "listprep: no entries found in r\n" + hint("r"),
+       hint("h") + hint("r") + "listprep: no entries found in r\n",
        {{"h", "A.ZIP  1  2  x\b\r\n"},
         {"r", "Wait\rA.ZIP  1  2  x\r\r\n"},
         {"newlist.dat", "A.ZIP               1  2         x\r\n"}}},
@@ -536,13 +750,28 @@ TEST(Command, Table) {
   };
   for (const command_case& c : cases) {
     SCOPED_TRACE(c.label);
+    if (geteuid() != 0 && std::any_of(c.before.begin(), c.before.end(),
+                                      [](const auto& file) {
+                                        return file.first.ends_with(kOwner);
+                                      })) {
+      continue;  // only root may give a file away
+    }
     scratch_dir work;
     put_files(work.path(), c.before);
+    put_attributes(work.path(), c.before);
     const split_result result = run_listprep(work.path(), c.args, c.input);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(snapshot(work.path()), c.after);
+    const files after = described(work.path(), c.after);
+    if (c.before.count("big") != 0) {
+      // Megabytes of difference would take gtest's diff too long to show.
+      std::string names;
+      for (const auto& file : after) names += file.first + " ";
+      EXPECT_TRUE(after == c.after) << "the files differ: " << names;
+    } else {
+      EXPECT_EQ(after, c.after);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 namespace listprep {
 
 bool file_sink::write(std::string_view bytes) {
+  if (error_ != 0) return false;
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) {
     written_ += bytes.size();

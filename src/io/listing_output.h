@@ -41,7 +41,8 @@ class string_sink final : public byte_sink {
   std::string text;
 };
 
-// Writes to an open stdio stream; the stream stays the caller's.
+// Writes to an open stdio stream; the stream stays the caller's.  After a
+// failed write it writes nothing more.
 class file_sink final : public byte_sink {
  public:
   // Bytes written between two starts of writeback.
