@@ -115,6 +115,35 @@ std::string lines_of(std::size_t n) {
   return text;
 }
 
+TEST(CaptureReader, TerminalCodesAreSeenAcrossReads) {
+  // A read may end right after a CR or an ESC: what follows in the next
+  // read decides whether it was a terminal code.
+  const struct {
+    std::string capture;
+    std::size_t split;  // bytes in the first read
+    bool codes;
+  } cases[] = {
+      {"Wait\rA.ZIP  1  2  x\n", 5, true},   // a bare CR overprints
+      {"A.ZIP  1  2  x\r\nB\n", 15, false},  // CR LF ends a line
+      {"A\x1b[1mB\n", 2, true},              // ESC [ opens a sequence
+      {"A\x1b" "B\n", 2, false},              // ESC alone is no colour code
+      {"A\bB\n", 1, true},
+      {"A.ZIP  1  2  x\n", 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.capture));
+    for (const std::size_t split : {c.split, c.capture.size()}) {
+      testing::scripted_source source(c.capture);
+      source.in_pieces({split, std::size_t{1} << 20});
+      capture_reader reader(source);
+      std::string_view line;
+      while (reader.read_line(line, 999)) {
+      }
+      EXPECT_EQ(reader.saw_screen_codes(), c.codes) << "first read " << split;
+    }
+  }
+}
+
 TEST(CaptureReader, DropsCarriageReturnsWhereverTheyStand) {
   const std::string long_line(997, 'x');
   const std::string captures[] = {

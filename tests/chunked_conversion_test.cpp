@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -110,6 +111,26 @@ TEST(ChunkedConversion, CtrlZAroundACutEndsTheListingThere) {
   }
 }
 
+TEST(ChunkedConversion, WhatTheChunksSayAddsUp) {
+  // The line ends are decided by the bytes before the Ctrl-Z: the LF after
+  // it does not make the CRs before it part of the lines.
+  const std::string cr_then_mark =
+      "A.ZIP  1  01-01-93  one\rB.ZIP  2  01-01-93  two\r\x1a\n";
+  expect_same_in_chunks(cr_then_mark, 4096);
+  EXPECT_EQ(convert_in_chunks(cr_then_mark, settings(), {4096, 1}).entries, 2u);
+  // Entries are counted over every chunk, the last one holding none.
+  std::string long_tail = listing_capture(20000);
+  for (int i = 0; i < 20000; ++i) long_tail += "More (Y/n)?\r\n";
+  ASSERT_GT(long_tail.size(), std::size_t{1} << 20);
+  const convert_result tail = convert_in_chunks(long_tail, settings(), {300'000, 2});
+  EXPECT_EQ(tail.entries, 20000u);
+  // A terminal code in the first line of a capture of many chunks.
+  const std::string coloured = "\x1b[1;33mFiles\r\n" + listing_capture(40000);
+  ASSERT_GT(coloured.size(), std::size_t{2} << 20);
+  EXPECT_TRUE(convert_in_chunks(coloured, settings(), {300'000, 2}).saw_screen_codes);
+  EXPECT_TRUE(convert_in_chunks(coloured, settings(), {300'000, 1}).saw_screen_codes);
+}
+
 TEST(ChunkedConversion, CapturesWithoutASafeCut) {
   // Every line after the first indented; one line of a megabyte; lines
   // too long for a cut before them.
@@ -158,6 +179,28 @@ TEST(ChunkedConversion, ScreenCutsFollowTheReplayedLines) {
   EXPECT_NE(find_cut(capture, 1, false, true, true), npos);
 }
 
+// Runs WORK and fails the whole test program at once if it has not ended
+// within a few seconds: a conversion that hangs must not wait out the
+// test's time limit.
+template <typename Work>
+void within_seconds(Work work, int seconds = 20) {
+  std::atomic<bool> done{false};
+  std::thread watchdog([&done, seconds] {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!done) {
+      std::fputs("the conversion hangs\n", stderr);
+      std::_Exit(1);
+    }
+  });
+  work();
+  done = true;
+  watchdog.join();
+}
+
 // A capture in memory whose bytes from FAIL_AT on cannot be read.
 class failing_positions final : public positional_source {
  public:
@@ -192,7 +235,7 @@ TEST(ChunkedConversion, ReadErrorInAMiddleChunkEndsTheListingThere) {
       string_sink console;
       chunked_conversion run(source, capture.size(), listing, console,
                              settings(), {4096, workers});
-      run.run();
+      within_seconds([&run] { run.run(); });
       EXPECT_EQ(run.read_error(), EIO);
       EXPECT_FALSE(run.write_failed());
       EXPECT_EQ(listing.text, before.listing);
@@ -212,7 +255,7 @@ TEST(ChunkedConversion, FailedWriteStopsEveryWorker) {
     string_sink console;
     chunked_conversion run(source, capture.size(), listing, console, settings(),
                            {4096, 3});
-    run.run();
+    within_seconds([&run] { run.run(); });
     EXPECT_TRUE(run.write_failed());
     EXPECT_FALSE(run.read_failed());
     EXPECT_EQ(listing.writes_after_failure, 0u);
@@ -285,7 +328,7 @@ TEST(ChunkedConversion, AListingThatFallsBehindHoldsTheConversionBack) {
   }
   EXPECT_LT(seen, capture.size() / 2);
   listing.let_go = true;
-  converting.join();
+  within_seconds([&converting] { converting.join(); });
   EXPECT_EQ(listing.text, convert(capture).listing);
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,8 +172,9 @@ TEST(Failure, UnwritableDirectoryIsReportedBeforeReading) {
       {"listprep", (dir.path() / "capture").string(), "-o", listing}, system);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");  // no name echoed: nothing was read
-  EXPECT_EQ(result.err,
-            "listprep: cannot create " + listing + ": Permission denied\n");
+  EXPECT_EQ(result.err, "listprep: cannot create a temporary file in " +
+                            dir.path().string() + " for " + listing +
+                            ": Permission denied\n");
   dir.expect_untouched();
 }
 
@@ -209,7 +211,8 @@ TEST(Failure, OutputInReadOnlyDirectoryIsNotCreated) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
-            "listprep: cannot create newlist.dat: Read-only file system\n");
+            "listprep: cannot create a temporary file in . for newlist.dat: "
+            "Read-only file system\n");
   dir.expect_untouched();
 }
 
@@ -253,14 +256,21 @@ TEST(Failure, CaptureThatIsADirectoryIsNotFound) {
 
 TEST(Failure, UnreadableCaptureIsReported) {
   failure_dir dir;
-  // Reading a process's own memory from its start fails with EIO.
+  // A directory opens as standard input but cannot be read.
+  split_result result = run_script(dir, "exec \"$LISTPREP\" - < .");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "listprep: cannot read standard input: Is a directory\n");
+  dir.expect_untouched();
+  // A named file that fails to read, where the system has one: reading a
+  // process's own memory from its start fails with EIO on Linux.
   int probe = open("/proc/self/mem", O_RDONLY);
   char byte;
   const bool fails = probe >= 0 && read(probe, &byte, 1) < 0 && errno == EIO;
   if (probe >= 0) close(probe);
-  if (!fails) GTEST_SKIP() << "/proc/self/mem does not fail to read here";
-  const split_result result =
-      run_script(dir, "exec \"$LISTPREP\" /proc/self/mem");
+  if (!fails) return;
+  result = run_script(dir, "exec \"$LISTPREP\" /proc/self/mem");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
@@ -282,7 +292,8 @@ TEST(Failure, ReadErrorPartwayEndsTheConversion) {
 }
 
 TEST(Failure, SignalDuringRunLeavesNoTemporaryFile) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(signal_number);
     failure_dir dir;
     const fs::path fifo = dir.path() / "capture";
@@ -293,6 +304,8 @@ TEST(Failure, SignalDuringRunLeavesNoTemporaryFile) {
     if (child == 0) {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
+      const rlimit no_core{0, 0};  // SIGQUIT would leave one behind
+      setrlimit(RLIMIT_CORE, &no_core);
       if (chdir(dir.path().c_str()) == 0) {
         execl(LISTPREP_EXE, LISTPREP_EXE, "capture",
               static_cast<char*>(nullptr));

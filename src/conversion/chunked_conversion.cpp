@@ -406,7 +406,8 @@ convert_result convert_in_chunks(std::string_view capture,
   chunked_conversion run(positions, capture.size(), listing, console, config,
                          how);
   run.run();
-  return {std::move(listing.text), std::move(console.text)};
+  return {std::move(listing.text), std::move(console.text), run.entries(),
+          run.saw_screen_codes()};
 }
 
 }  // namespace listprep

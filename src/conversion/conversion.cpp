@@ -76,7 +76,8 @@ convert_result convert(std::string_view capture, const settings& config) {
   listing.write(format_header(config.format));
   conversion run(source, listing, console, config);
   run.run();
-  return {std::move(listing.text), std::move(console.text)};
+  return {std::move(listing.text), std::move(console.text), run.entries(),
+          run.saw_screen_codes()};
 }
 
 list_entry read_entry(std::string_view capture) {

@@ -133,6 +133,8 @@ class conversion {
 struct convert_result {
   std::string listing;
   std::string console;
+  std::size_t entries = 0;
+  bool saw_screen_codes = false;  // conversion::saw_screen_codes
 };
 
 // Converts CAPTURE in memory with the built-in settings, or with CONFIG;

@@ -28,6 +28,8 @@ inline void expect_same_in_chunks(
           convert_in_chunks(capture, config, {chunk_size, workers});
       ASSERT_EQ(chunked.listing, whole.listing);
       ASSERT_EQ(chunked.console, whole.console);
+      ASSERT_EQ(chunked.entries, whole.entries);
+      ASSERT_EQ(chunked.saw_screen_codes, whole.saw_screen_codes);
     }
   }
 }
