@@ -51,6 +51,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The completion is loaded, on demand, by the bash-completion package.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 # CPack puts the summary in front and indents the lines as Debian wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "listprep reads a file-area listing captured from a terminal session, with

@@ -40,6 +40,10 @@ printf '%s\n' "-rwxr-xr-x ./usr/bin/listprep" \
   cmp -s - "$scratch/contents" ||
   fail "package contents: $(cat "$scratch/contents")"
 
+# The completion needs bash-completion to be loaded.
+[ "$(dpkg-deb -f "$deb" Recommends)" = bash-completion ] ||
+  fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+
 # Dependencies: the C and C++ runtimes the executable links against.
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libgcc-s1; do

@@ -216,6 +216,40 @@ run "$work" newlist.dat
 cmp -s "$work/newlist.dat" "$nine/newlist.dat" ||
   fail "$label: newlist.dat differs"
 
+label=wildcards
+work="$scratch/wild"
+mkdir "$work"
+cp "$nine/capture" "$work/ONE.TXT"
+cp "$wrap/capture" "$work/TWO.TXT"
+cp "$nine/capture" "$work/other.cap"
+run "$work" -q '*.TXT'
+[ "$status" -eq 0 ] || fail "$label: exit status $status: $(cat "$scratch/err")"
+cat "$nine/newlist.dat" "$wrap/newlist.dat" | cmp -s - "$work/newlist.dat" ||
+  fail "$label: listing differs"
+run "$work" -q -o one.dat 'O?E.TXT'
+cmp -s "$nine/newlist.dat" "$work/one.dat" || fail "$label: ? not expanded"
+
+label=no-entries-keeps-listing
+work="$scratch/none"
+mkdir "$work"
+printf 'Nothing here\r\n' >"$work/empty.txt"
+printf 'old\r\n' >"$work/list.dat"
+run "$work" -o list.dat empty.txt
+expect 1 "" "listprep: no entries found in empty.txt; list.dat left as it was"
+[ "$(cat "$work/list.dat")" = "$(printf 'old\r')" ] || fail "$label: listing replaced"
+
+label=output-through-link
+work="$scratch/linked"
+mkdir -p "$work/real"
+cp "$nine/capture" "$work/capture"
+printf 'old\r\n' >"$work/real/list.dat"
+ln -s real/list.dat "$work/link"
+run "$work" -q -o link capture
+[ "$status" -eq 0 ] || fail "$label: exit status $status: $(cat "$scratch/err")"
+cmp -s "$nine/newlist.dat" "$work/real/list.dat" || fail "$label: target not replaced"
+[ -L "$work/link" ] || fail "$label: the link was replaced"
+expect_files "$work/real" "list.dat "
+
 if [ "$failures" -ne 0 ]; then
   echo "Windows: $failures check(s) failed"
   exit 1

@@ -1,3 +1,11 @@
 #include "command.h"
 
+#ifdef __MINGW32__
+// The Windows shells leave "*" and "?" in capture names to the program:
+// the C runtime expands them before main, as Windows programs do.
+extern "C" {
+int _dowildcard = -1;
+}
+#endif
+
 int main(int argc, char** argv) { return listprep::run_command(argc, argv); }
