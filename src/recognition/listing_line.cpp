@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "settings.h"
 #include "text/byte_words.h"
@@ -20,11 +21,14 @@ constexpr int kSecondLow = '+';
 constexpr int kSecondHigh = '_';
 // Heads of prompts and menu titles.
 constexpr std::string_view kRejectedHeads[] = {"Down", "MAIN"};
-static_assert(std::ranges::all_of(kRejectedHeads,
-                                  [](std::string_view head) {
-                                    return head.size() == kHeadLength;
-                                  }),
-              "a rejected head is a whole head");
+static_assert(
+    [] {
+      for (const std::string_view head : kRejectedHeads) {
+        if (head.size() != kHeadLength) return false;
+      }
+      return true;
+    }(),
+    "a rejected head is a whole head");
 static_assert(kHeadLength <= kLeadLength && kNameWindow > 0);
 // Characters of separators, boxes, paths and lists, which no head holds.
 constexpr std::string_view kSeparators = "=<>/,;";
@@ -86,9 +90,11 @@ bool starts_with(std::string_view text, std::string_view word) {
 
 // True when a status word starts at the front of TEXT, which is not empty.
 bool status_word_at(std::string_view text) {
-  return std::ranges::any_of(kStatusWords, [text](std::string_view word) {
-    return text.front() == word.front() && starts_with(text, word);
-  });
+  return std::any_of(std::begin(kStatusWords), std::end(kStatusWords),
+                     [text](std::string_view word) {
+                       return text.front() == word.front() &&
+                              starts_with(text, word);
+                     });
 }
 
 }  // namespace
