@@ -11,6 +11,7 @@
 
 #include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
+#include "io/background_sink.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "reference/reference_conversion.h"

@@ -22,6 +22,7 @@
 #include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "conversion/formats.h"
+#include "io/background_sink.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "io/positional_source.h"

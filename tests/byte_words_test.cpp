@@ -110,9 +110,13 @@ void check_scans(std::string_view text, char b) {
         << int(c);
   }
   const int code = static_cast<unsigned char>(b);
-  for (const auto& [first, last] :
+  // A range as a pair, not as a structured binding: clang 14 cannot capture
+  // a binding in a lambda.
+  for (const std::pair<char, char>& range :
        {std::pair{'a', 'z'}, std::pair{'0', '9'}, std::pair{'\0', ' '},
         std::pair{'~', '~'}}) {
+    const char first = range.first;
+    const char last = range.second;
     EXPECT_EQ(
         head.in_range(first, last),
         head_bits_model(

@@ -11,6 +11,7 @@
 
 #include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
+#include "io/background_sink.h"
 #include "reference/reference_conversion.h"
 #include "support/same_in_chunks.h"
 #include "support/scripted_source.h"

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "conversion/conversion.h"
 #include "io/capture_reader.h"
+#include "recognition/listing_line.h"
 #include "support/listing_properties.h"
 #include "support/scripted_sink.h"
 #include "support/scripted_source.h"
@@ -36,6 +38,29 @@ std::pair<convert_result, std::size_t> convert_counting(
 // The most the reader holds at once: one block and one piece.
 constexpr std::size_t kReaderHolds =
     capture_reader::kBlockSize + capture_reader::kMaxPiece;
+
+// How many bytes of CAPTURE (with LF line ends) come before the end of the
+// first line that starts an entry, or its size when none does.  Carriage
+// returns are dropped as the reader drops them before the test.
+std::size_t before_first_entry(const std::string& capture) {
+  std::string read;                  // the capture as the reader has it
+  std::vector<std::size_t> raw_end;  // where each byte of it ends in CAPTURE
+  for (std::size_t i = 0; i < capture.size(); ++i) {
+    if (capture[i] == '\r') continue;
+    read.push_back(capture[i]);
+    raw_end.push_back(i + 1);
+  }
+  std::size_t at = 0;
+  while (at < read.size()) {
+    const std::size_t end = std::min(read.find('\n', at), read.size() - 1) + 1;
+    const std::string_view line = std::string_view(read).substr(at, end - at);
+    if (is_listing_line(line.substr(0, kClassificationView), kNameWindow)) {
+      return raw_end[end - 1];
+    }
+    at = end;
+  }
+  return capture.size();
+}
 
 std::string repeat(const std::string& unit, std::size_t count) {
   std::string all;
@@ -79,8 +104,11 @@ TEST(HostileInput, EndlessContinuationStopsGrowingTheDescription) {
 }
 
 TEST(HostileInput, RandomMegabytesGiveAWellFormedListing) {
+  // The engine's own output, which the standard fixes, rather than a
+  // distribution, which each library implements its own way: the bytes
+  // are the same with every compiler.
   std::mt19937 random(20240601);
-  std::uniform_int_distribution<int> byte(0, 255);
+  const auto byte = [&random] { return static_cast<int>(random() & 0xff); };
   // Random bytes, and random bytes with many line ends and blanks, which
   // make entries and continuation lines far more likely.  Ctrl-Z is left
   // out: it would end the capture within the first few hundred bytes.
@@ -88,13 +116,18 @@ TEST(HostileInput, RandomMegabytesGiveAWellFormedListing) {
     SCOPED_TRACE(lines ? "with lines" : "raw");
     std::string capture(4 << 20, '\0');
     for (char& c : capture) {
-      const int b = byte(random);
+      const int b = byte();
       c = static_cast<char>(lines && b < 40 ? " \n"[b & 1] : b == 26 ? 27 : b);
     }
     const auto [result, read_before_first] = convert_counting(capture);
     EXPECT_EQ(listing_fault(result), "");
     EXPECT_FALSE(result.console.empty());
-    EXPECT_LE(read_before_first, kReaderHolds);
+    // The first name comes out once the block after the first entry's is
+    // taken (its continuation lines, if any, may reach into it): not at
+    // the end of the capture.
+    EXPECT_LE(read_before_first,
+              before_first_entry(capture) + 2 * kReaderHolds);
+    EXPECT_LT(read_before_first, capture.size() / 2);
   }
 }
 

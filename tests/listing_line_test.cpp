@@ -5,17 +5,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace listprep {
 namespace {
 
 using namespace std::string_literals;
 
-TEST(ListingLine, Table) {
-  struct {
-    std::string line;
-    bool passes;
-  } cases[] = {
+struct line_case {
+  std::string line;
+  bool passes;
+};
+
+// Lines at the edges of every rule, and whether each starts an entry.
+std::vector<line_case> edge_lines() {
+  return {
       {"UTILS12.EXE  202574  02-01-93  Utility pack 2.04\n", true},
       {"QM.ZIP      1234  01-01-93  text\n", true},
       {"AB.ZIP Description\n", false},  // blank window: prose
@@ -82,7 +86,10 @@ TEST(ListingLine, Table) {
       {"A\tB  1\n", false},
       {"AB\0\n"s, true},
   };
-  for (auto& c : cases) {
+}
+
+TEST(ListingLine, Table) {
+  for (const line_case& c : edge_lines()) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(is_listing_line(c.line, 8), c.passes);
   }
@@ -122,9 +129,11 @@ bool model(std::string_view line, std::size_t window) {
   return word.find_first_not_of("0123456789") != std::string_view::npos;
 }
 
-TEST(ListingLine, AgreesWithTheRulesOnGeneratedLines) {
-  // Lines built from the pieces the rules look at, long and short, so
-  // that every piece falls on every position of the first 80 characters.
+// Calls CHECK with COUNT lines built from the pieces the rules look at,
+// long and short, so that every piece falls on every position of the
+// first 80 characters.
+template <typename Check>
+void for_generated_lines(int count, Check check) {
   const char* const pieces[] = {
       "A",       "Z",       "0",       "9",          "M",          "D",
       "I",       "a",       "z",       " ",          "  ",         "*",
@@ -137,15 +146,91 @@ TEST(ListingLine, AgreesWithTheRulesOnGeneratedLines) {
     state = state * 6364136223846793005u + 1442695040888963407u;
     return static_cast<std::size_t>((state >> 33) % n);
   };
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::string line;
     const std::size_t length = 1 + next(90);
     while (line.size() < length) line += pieces[next(std::size(pieces))];
     line.resize(std::min<std::size_t>(line.size(), 80));
+    check(line);
+  }
+}
+
+TEST(ListingLine, AgreesWithTheRulesOnGeneratedLines) {
+  for_generated_lines(200000, [](const std::string& line) {
     for (const std::size_t window : {std::size_t{8}, std::size_t{5}}) {
       ASSERT_EQ(is_listing_line(line, window), model(line, window))
           << '"' << line << "\" window " << window;
     }
+  });
+}
+
+// The reason a line is dropped must never disagree with the test that
+// dropped it: a line with no reason is one the test takes.
+TEST(RejectionReason, NoneExactlyWhenTheLineStartsAnEntry) {
+  const auto agree = [](std::string_view line) {
+    for (const std::size_t window : {std::size_t{8}, std::size_t{5}}) {
+      ASSERT_EQ(rejection_reason(line, window) == drop_reason::none,
+                is_listing_line(line, window))
+          << '"' << line << "\" window " << window;
+    }
+  };
+  for (const line_case& c : edge_lines()) agree(c.line);
+  for_generated_lines(200000, agree);
+  // Every byte as first and as second character, before an entry's tail.
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; b += 3) {
+      std::string line = "XY  1234  01-01-93  text\n";
+      line[0] = static_cast<char>(a);
+      line[1] = static_cast<char>(b);
+      agree(line);
+    }
+  }
+}
+
+TEST(RejectionReason, NamesWhatTheLineIs) {
+  struct {
+    std::string line;
+    drop_reason reason;
+  } cases[] = {
+      {"\n", drop_reason::blank},
+      {"", drop_reason::blank},
+      {"   \t \n", drop_reason::blank},
+      {"==========================================\n", drop_reason::separator},
+      {"--------  --------  --------  ------\n", drop_reason::separator},
+      {"\xc4\xc4\xc4\xc4\xc4\xc4\n", drop_reason::separator},
+      {"<<< Menu >>>\n", drop_reason::separator},
+      {"ABC;D\n", drop_reason::separator},  // the head rule, whatever follows
+      {"Filename      Size    Date      Description\n", drop_reason::header},
+      {"File area 4: Archivers and compression\n", drop_reason::header},
+      {"Total of 8 NEW files\n", drop_reason::total},
+      {"12 files, 1,234 bytes\n", drop_reason::total},
+      {"MAIN MENU\n", drop_reason::prompt},
+      {"Download now\n", drop_reason::prose},
+      {"More (Y/n)? Y\n", drop_reason::prompt},
+      {"Command: F\n", drop_reason::prompt},
+      {" [F]iles  [M]essages  [D]oors  [G]oodbye\n", drop_reason::prompt},
+      {"[Q]uit, [N]ext page, [P]revious page: Q\n", drop_reason::prompt},
+      {"OK\n", drop_reason::modem},
+      {"@D\n", drop_reason::modem},
+      {"NO CARRIER\n", drop_reason::modem},
+      {"NO DIALTONE\n", drop_reason::modem},
+      {"DELETED.ZIP   11111  01-01-93  MISSING\n", drop_reason::status},
+      {"AB  DISCONNECT\n", drop_reason::status},
+      {"AB.ZIP Description\n", drop_reason::prose},
+      {"Thank you for calling!\n", drop_reason::prose},
+      {"FILE.zip  12\n", drop_reason::lowercase},
+      {"A:B  1\n", drop_reason::lowercase},
+      {"12345678 foo\n", drop_reason::number},
+      {"1993  1234\n", drop_reason::number},
+      {"     archives, self-extracting\n", drop_reason::indented},
+      {"\x1b[1;36mGAME.ZIP\n", drop_reason::indented},
+      {"(C) 1993\n", drop_reason::other},
+      {"UTILS12.EXE  202574  02-01-93  Utility pack\n", drop_reason::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(static_cast<int>(rejection_reason(c.line, 8)),
+              static_cast<int>(c.reason));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/background_sink.h"
 #include "support/scripted_sink.h"
 
 namespace listprep {

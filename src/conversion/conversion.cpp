@@ -42,9 +42,16 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
 void conversion::run() {
   while (!output_stream_.failed() &&
          input_stream_.read_line(raw_line_, kRawLineLength)) {
-    if (!is_listing_line(raw_line_.substr(0, kClassificationView),
-                         config_.name_window)) {
+    const std::string_view view = raw_line_.substr(0, kClassificationView);
+    if (!is_listing_line(view, config_.name_window)) {
+      if (lines_watch_ != nullptr) [[unlikely]] {
+        note_line(raw_line_, line_role::dropped,
+                  rejection_reason(view, config_.name_window));
+      }
       continue;
+    }
+    if (lines_watch_ != nullptr) [[unlikely]] {
+      note_line(raw_line_, line_role::entry, drop_reason::none);
     }
     split_entry();
     write_entry();
@@ -57,6 +64,17 @@ void conversion::run() {
 void conversion::restart() {
   input_stream_.restart();
   entries_ = 0;
+  line_number_ = 0;
+  line_started_ = true;
+}
+
+void conversion::note_line(std::string_view piece, line_role role,
+                           drop_reason reason) {
+  if (line_started_ || role == line_role::entry) {
+    lines_watch_->line(line_number_, role, reason, entries_);
+  }
+  line_started_ = !piece.empty() && piece.back() == '\n';
+  if (line_started_) ++line_number_;
 }
 
 void conversion::flush_echo() {

@@ -9,6 +9,7 @@
 #include "conversion/formats.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
+#include "recognition/line_roles.h"
 #include "settings.h"
 
 namespace listprep {
@@ -33,6 +34,14 @@ struct list_entry {
 std::size_t append_with_space(char* description, std::size_t size,
                               std::string_view piece);
 void append_with_space(std::string& description, std::string_view piece);
+
+// Receives each entry as its record shows it, as the conversion writes it.
+class entry_observer {
+ public:
+  virtual ~entry_observer() = default;
+  // ENTRY counts the entries from 0; FIELDS are valid during the call only.
+  virtual void entry(std::size_t entry, const record_fields& fields) = 0;
+};
 
 // The state of one run over one capture.
 class conversion {
@@ -70,6 +79,14 @@ class conversion {
   // from 0 again.
   void restart();
 
+  // Reports the role of every line of the capture to LINES and every
+  // entry to ENTRIES as the conversion goes; either may be nullptr, as both
+  // are until this is called.  Call it before run().
+  void observe(line_observer* lines, entry_observer* entries) {
+    lines_watch_ = lines;
+    entries_watch_ = entries;
+  }
+
  private:
   friend list_entry read_entry(std::string_view capture);
 
@@ -100,6 +117,16 @@ class conversion {
   void write_record(std::string_view text, std::size_t description_at);
   // Hands the names echoed so far to the console.
   void flush_echo();
+  // Puts into shown_ the description of the entry whose text TEXT
+  // lay_out_entry gave: the listing's lines of it joined again.
+  void show_description(std::string_view text, std::size_t description_at);
+  // The fields of the entry being written, as its record shows them, once
+  // show_description has been called.
+  record_fields current_record() const;
+  // Tells lines_watch_ that PIECE, just read, plays ROLE.  A capture line
+  // is reported at its first piece, and again when a later piece of it
+  // starts an entry.
+  void note_line(std::string_view piece, line_role role, drop_reason reason);
 
   const settings config_;
   capture_reader input_stream_;
@@ -127,6 +154,11 @@ class conversion {
   std::string echo_;        // names not yet handed to the console
   std::string shown_;       // a record's description, as the listing shows it
   record_writer records_;
+
+  line_observer* lines_watch_ = nullptr;
+  entry_observer* entries_watch_ = nullptr;
+  std::size_t line_number_ = 0;  // of the line the next piece belongs to
+  bool line_started_ = true;     // the next piece starts a line
 };
 
 // Outcome of an in-memory conversion.

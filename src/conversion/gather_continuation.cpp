@@ -18,11 +18,14 @@ bool continues_description(int next) {
 // The byte every credit marker starts with: a piece without it brings no
 // marker.
 constexpr char kCreditLead = kCreditMarkers[0].front();
-static_assert(std::ranges::all_of(kCreditMarkers,
-                                  [](std::string_view marker) {
-                                    return marker.starts_with(kCreditLead);
-                                  }),
-              "credit markers share their first byte");
+static_assert(
+    [] {
+      for (const std::string_view marker : kCreditMarkers) {
+        if (!marker.starts_with(kCreditLead)) return false;
+      }
+      return true;
+    }(),
+    "credit markers share their first byte");
 
 // Where TEXT ends once it is cut before the first credit marker that
 // starts at or after FROM.
@@ -79,13 +82,25 @@ void conversion::gather_continuation(std::string_view start) {
   while (continues_description(input_stream_.peek())) {
     std::string_view line;
     input_stream_.read_line(line, kContinuationPiece);
+    const std::string_view piece = line;
     line = skip_spaces(line);
+    bool bar_only = false;  // a bar and nothing after it
     if (!line.empty() && line.front() == '|') {
       line.remove_prefix(1);
       line = skip_spaces(line);
-      if (!line.empty() && signed_code(line.front()) < 0) break;
-      if (!line.empty() && line.front() == '\n') continue;
+      // A bar before a frame's line: the frame, and the description, end.
+      if (!line.empty() && signed_code(line.front()) < 0) {
+        if (lines_watch_ != nullptr) [[unlikely]] {
+          note_line(piece, line_role::dropped, drop_reason::separator);
+        }
+        break;
+      }
+      bar_only = !line.empty() && line.front() == '\n';
     }
+    if (lines_watch_ != nullptr) [[unlikely]] {
+      note_line(piece, line_role::continuation, drop_reason::none);
+    }
+    if (bar_only) continue;
     // The newline squeezes to the space that squeezing ends with anyway.
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     // append_with_space, with the piece squeezed straight onto the end of

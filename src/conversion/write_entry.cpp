@@ -118,6 +118,12 @@ void conversion::write_entry() {
   } else {
     write_record(text, description_at);
   }
+  if (entries_watch_ != nullptr) [[unlikely]] {
+    if (config_.format == output_format::listing) {
+      show_description(text, description_at);
+    }
+    entries_watch_->entry(entries_, current_record());
+  }
   echo_.append(entry.name);
   echo_.append("\n", 1);
   if (echo_.size() >= kEchoBatch) flush_echo();
@@ -142,6 +148,12 @@ void conversion::write_continuation(std::string_view rest) {
 // else the compiler inlines there, and the listing would pay for it.
 [[gnu::noinline]] void conversion::write_record(std::string_view text,
                                                 std::size_t description_at) {
+  show_description(text, description_at);
+  output_stream_.write_bytes(records_.record(current_record()));
+}
+
+void conversion::show_description(std::string_view text,
+                                  std::size_t description_at) {
   // The description is what the listing shows of it, its lines joined
   // again: with one space where a line broke at a space, with nothing
   // where it broke through a word.  Only the first line may show fields
@@ -172,9 +184,11 @@ void conversion::write_continuation(std::string_view rest) {
     if (line.empty()) break;
     show(line);
   }
+}
+
+record_fields conversion::current_record() const {
   const entry_fields& entry = current_;
-  output_stream_.write_bytes(records_.record(
-      {entry.name, skip_spaces(entry.size), entry.date, shown_}));
+  return {entry.name, skip_spaces(entry.size), entry.date, shown_};
 }
 
 }  // namespace listprep

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "settings.h"
 #include "text/byte_words.h"
@@ -20,11 +21,14 @@ constexpr int kSecondLow = '+';
 constexpr int kSecondHigh = '_';
 // Heads of prompts and menu titles.
 constexpr std::string_view kRejectedHeads[] = {"Down", "MAIN"};
-static_assert(std::ranges::all_of(kRejectedHeads,
-                                  [](std::string_view head) {
-                                    return head.size() == kHeadLength;
-                                  }),
-              "a rejected head is a whole head");
+static_assert(
+    [] {
+      for (const std::string_view head : kRejectedHeads) {
+        if (head.size() != kHeadLength) return false;
+      }
+      return true;
+    }(),
+    "a rejected head is a whole head");
 static_assert(kHeadLength <= kLeadLength && kNameWindow > 0);
 // Characters of separators, boxes, paths and lists, which no head holds.
 constexpr std::string_view kSeparators = "=<>/,;";
@@ -86,9 +90,11 @@ bool starts_with(std::string_view text, std::string_view word) {
 
 // True when a status word starts at the front of TEXT, which is not empty.
 bool status_word_at(std::string_view text) {
-  return std::ranges::any_of(kStatusWords, [text](std::string_view word) {
-    return text.front() == word.front() && starts_with(text, word);
-  });
+  return std::any_of(std::begin(kStatusWords), std::end(kStatusWords),
+                     [text](std::string_view word) {
+                       return text.front() == word.front() &&
+                              starts_with(text, word);
+                     });
 }
 
 }  // namespace
@@ -166,6 +172,164 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
     seen |= meaning;
   }
   return (seen & kNotADigit) != 0;
+}
+
+}  // namespace listprep
+
+namespace listprep {
+namespace {
+
+// Lowercase ASCII of the byte C; other bytes as they are.
+constexpr char folded(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when TEXT holds WORD, ASCII letters compared without case.
+bool holds_folded(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < word.size() && folded(text[at + i]) == word[i]) ++i;
+    if (i == word.size()) return true;
+  }
+  return false;
+}
+
+constexpr bool is_letter_or_digit(char c) {
+  const int u = byte_code(c);
+  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
+         (u >= 'a' && u <= 'z');
+}
+
+// Bytes that rules and frames are drawn with: ASCII dashes, equals signs
+// and the like, and the PC's shades and box-drawing characters.
+constexpr bool is_rule_byte(char c) {
+  const int u = byte_code(c);
+  return std::string_view("-=_*~+#.:|<>/\\").find(c) !=
+             std::string_view::npos ||
+         (u >= 0xb0 && u <= 0xdf);
+}
+
+// What the text of a rejected line (without its newline) plainly is, or
+// none when it is nothing in particular.
+drop_reason plain_kind(std::string_view text) {
+  std::size_t rule_bytes = 0;
+  bool letters = false;
+  bool solid = false;
+  bool digits = false;
+  for (const char c : text) {
+    if (is_rule_byte(c)) ++rule_bytes;
+    if (is_letter_or_digit(c)) letters = true;
+    if (c >= '0' && c <= '9') digits = true;
+    if (c != ' ' && byte_code(c) > ' ') solid = true;
+  }
+  if (!solid) return drop_reason::blank;
+  if (!letters && rule_bytes >= 3) return drop_reason::separator;
+
+  const std::string_view trimmed = text.substr(text.find_first_not_of(' '));
+  constexpr std::string_view kModemWords[] = {
+      "NO CARRIER", "CONNECT", "BUSY",  "NO DIALTONE", "NO DIAL TONE",
+      "NO ANSWER",  "RING",    "ATZ",   "ATDT",        "ATH",
+      "AT&",        "+++",     "ERROR", "OK",          "@D"};
+  for (const std::string_view word : kModemWords) {
+    if (trimmed.starts_with(word) && trimmed.size() <= word.size() + 16) {
+      return drop_reason::modem;
+    }
+  }
+
+  if (digits && (holds_folded(text, "total") ||
+                 (holds_folded(text, "file") && holds_folded(text, "bytes")))) {
+    return drop_reason::total;
+  }
+
+  int columns = 0;
+  for (const std::string_view word : {"name", "size", "date", "desc"}) {
+    if (holds_folded(text, word)) ++columns;
+  }
+  if (columns >= 2 || holds_folded(text, "file area") ||
+      holds_folded(text, "files area") || holds_folded(text, "file section")) {
+    return drop_reason::header;
+  }
+
+  // A question, a hotkey in brackets, or a line that ends with a colon and
+  // at most a short answer.
+  const std::size_t colon = text.rfind(':');
+  const bool hotkey = [text] {
+    for (std::size_t at = 0; at + 2 < text.size(); ++at) {
+      if (text[at] == '[' && text[at + 2] == ']') return true;
+    }
+    return false;
+  }();
+  if (text.find('?') != std::string_view::npos || hotkey ||
+      (colon != std::string_view::npos && text.size() - colon <= 4)) {
+    return drop_reason::prompt;
+  }
+  return drop_reason::none;
+}
+
+}  // namespace
+
+drop_reason rejection_reason(std::string_view line, std::size_t name_window) {
+  if (name_window == 0) name_window = kNameWindow;
+  const std::string_view text = line.substr(0, line.find('\n'));
+  // Rules that say what a line is, when it is nothing they name, defer to
+  // what it plainly is.
+  const auto unless_plain = [text](drop_reason rule) {
+    const drop_reason kind = plain_kind(text);
+    return kind != drop_reason::none ? kind : rule;
+  };
+
+  // The first two characters.
+  const int first = line.empty() ? -1 : signed_code(line[0]);
+  const int second = line.size() < 2 ? -1 : signed_code(line[1]);
+  if (line.size() < 2 || first < kFirstLow || first > kFirstHigh ||
+      second < kSecondLow || second > kSecondHigh) {
+    if (first >= 0 && first <= ' ') return unless_plain(drop_reason::indented);
+    const bool lower =
+        (first >= 'a' && first <= 'z') || (second >= 'a' && second <= 'z');
+    if (!lower) return unless_plain(drop_reason::other);
+    return unless_plain(text.find(' ') != std::string_view::npos
+                            ? drop_reason::prose
+                            : drop_reason::lowercase);
+  }
+
+  for (const std::string_view rejected : kRejectedHeads) {
+    if (line.starts_with(rejected)) return drop_reason::prompt;
+  }
+  for (const std::string_view reply : kModemReplies) {
+    if (line == reply) return drop_reason::modem;
+  }
+
+  const std::string_view lead = text.substr(0, kLeadLength);
+  for (const char c : lead.substr(0, kHeadLength)) {
+    if (kSeparators.find(c) != std::string_view::npos) {
+      return drop_reason::separator;
+    }
+  }
+  for (std::size_t at = 0; at < lead.size(); ++at) {
+    for (const std::string_view word : kStatusWords) {
+      if (lead.substr(at).starts_with(word)) return drop_reason::status;
+    }
+  }
+
+  const std::size_t space = line.find(' ');
+  if (space < std::min(line.size(), name_window) && space + 1 < name_window) {
+    if (space + 1 >= line.size() ||
+        (line[space + 1] != ' ' && line[space + 1] != '\n')) {
+      return unless_plain(drop_reason::prose);
+    }
+  }
+
+  const std::string_view word = text.substr(0, text.find(' '));
+  bool all_digits = true;
+  for (const char c : word) {
+    if ((c >= 'a' && c <= 'z') || c == '*' || c == ':') {
+      return unless_plain(drop_reason::lowercase);
+    }
+    all_digits = all_digits && c >= '0' && c <= '9';
+  }
+  if (all_digits) return unless_plain(drop_reason::number);
+  return drop_reason::none;
 }
 
 }  // namespace listprep

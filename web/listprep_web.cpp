@@ -1,0 +1,300 @@
+// The web page's way into the conversion: a capture's bytes in, as the
+// page reads them from the user's file, and out the output bytes, the
+// entries, what became of each line and the hints the command line would
+// give.  Exported to JavaScript with embind; the page's worker calls it.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "conversion/formats.h"
+#include "io/capture_reader.h"
+#include "io/listing_output.h"
+#include "recognition/line_roles.h"
+#include "settings.h"
+#include "text/code_page_437.h"
+
+namespace listprep::web {
+namespace {
+
+using emscripten::val;
+
+// Bytes of JavaScript's: a Uint8Array viewing SIZE bytes at DATA, valid
+// until the module's memory next grows.
+val bytes_view(const char* data, std::size_t size) {
+  return val(emscripten::typed_memory_view(
+      size, reinterpret_cast<const unsigned char*>(data)));
+}
+
+// The capture as the page reads it: READER.read(size) gives a Uint8Array of
+// at most SIZE bytes, empty at the end, or null when the file could not be
+// read.
+class page_source final : public byte_source {
+ public:
+  explicit page_source(val reader) : reader_(std::move(reader)) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    const val chunk = reader_.call<val>("read", size);
+    if (chunk.isNull() || chunk.isUndefined()) return -1;
+    const std::size_t n = std::min(size, chunk["length"].as<std::size_t>());
+    bytes_view(buffer, n).call<void>("set", chunk.call<val>("subarray", 0, n));
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  val reader_;
+};
+
+// The output as the page collects it: WRITER.write(bytes) gets a view that
+// it must copy before it returns.
+class page_sink final : public byte_sink {
+ public:
+  explicit page_sink(val writer) : writer_(std::move(writer)) {}
+  bool write(std::string_view bytes) override {
+    if (bytes.empty()) return true;
+    return writer_.call<bool>("write", bytes_view(bytes.data(), bytes.size()));
+  }
+
+ private:
+  val writer_;
+};
+
+// Names are not echoed on a page.
+class null_sink final : public byte_sink {
+ public:
+  bool write(std::string_view /*bytes*/) override { return true; }
+};
+
+// Field and record separators of the entries handed to the page: control
+// characters that the conversion never leaves in a field.
+constexpr char kFieldEnd = '\x1f';
+constexpr char kEntryEnd = '\x1e';
+
+// Keeps what the page shows of a capture: each line's role, the reason a
+// dropped line was dropped and the entry it belongs to (up to a number of
+// lines), and the entries' fields as UTF-8 (up to a number of entries).
+class page_record final : public line_observer, public entry_observer {
+ public:
+  page_record(std::size_t max_lines, std::size_t max_entries)
+      : max_lines_(max_lines), max_entries_(max_entries) {}
+
+  void line(std::size_t line, line_role role, drop_reason reason,
+            std::size_t entry) override {
+    if (line < roles.size()) {
+      // A later piece of a long line that starts an entry: the line
+      // shows the first entry it starts.
+      if (roles[line] != static_cast<std::uint8_t>(line_role::entry)) {
+        roles[line] = static_cast<std::uint8_t>(role);
+        reasons[line] = static_cast<std::uint8_t>(reason);
+        entries[line] = static_cast<std::uint32_t>(entry);
+      }
+      return;
+    }
+    if (line >= max_lines_) return;
+    roles.push_back(static_cast<std::uint8_t>(role));
+    reasons.push_back(static_cast<std::uint8_t>(reason));
+    entries.push_back(static_cast<std::uint32_t>(entry));
+  }
+
+  void entry(std::size_t /*entry*/, const record_fields& fields) override {
+    if (kept_entries >= max_entries_) return;
+    ++kept_entries;
+    for (const std::string_view field :
+         {fields.name, fields.size, fields.date, fields.description}) {
+      append_cp437_as_utf8(entry_text, field);
+      entry_text.push_back(kFieldEnd);
+    }
+    entry_text.push_back(kEntryEnd);
+  }
+
+  std::vector<std::uint8_t> roles;
+  std::vector<std::uint8_t> reasons;
+  std::vector<std::uint32_t> entries;
+  std::string entry_text;
+  std::size_t kept_entries = 0;
+
+ private:
+  std::size_t max_lines_;
+  std::size_t max_entries_;
+};
+
+// A copy of the typed array VIEW, owned by JavaScript.
+template <typename T>
+val copied(const std::vector<T>& items) {
+  return val(emscripten::typed_memory_view(items.size(), items.data()))
+      .call<val>("slice");
+}
+
+}  // namespace
+
+// One run of the page: the options of a command line, and the captures
+// converted one after another into one output, as the command line does.
+class page_run {
+ public:
+  // OPTIONS holds format ("listing", "files-bbs", "csv" or "json"), screen
+  // (a boolean), layout (passed through; not read yet), maxLines and
+  // maxEntries (how much of each capture the page keeps to show).  An
+  // unknown format is taken as the listing; check format() afterwards.
+  page_run(val options, val writer)
+      : listing_(std::move(writer)),
+        layout_(options["layout"].isString()
+                    ? options["layout"].as<std::string>()
+                    : std::string()),
+        max_lines_(options["maxLines"].as<std::size_t>()),
+        max_entries_(options["maxEntries"].as<std::size_t>()) {
+    const std::string format = options["format"].as<std::string>();
+    known_format_ = find_format(format, config_.format);
+    config_.screen = options["screen"].as<bool>();
+    const std::string_view header = format_header(config_.format);
+    if (!header.empty()) listing_.write(header);
+  }
+
+  // The name of the format the output is in, and its default file name.
+  std::string format() const {
+    for (const format_name& known : kFormatNames) {
+      if (known.format == config_.format) return std::string(known.name);
+    }
+    return {};
+  }
+  bool known_format() const { return known_format_; }
+  std::string output_name() const {
+    return default_output_name(config_.format);
+  }
+
+  // Converts the capture READER reads and appends its output.  Returns
+  // what the page shows of it: the entry count, the hints, and what each
+  // line became (up to maxLines lines; the entries' fields up to
+  // maxEntries).
+  val convert(val reader) {
+    page_source source(std::move(reader));
+    null_sink console;
+    page_record record(max_lines_, max_entries_);
+    conversion run(source, listing_, console, config_);
+    run.observe(&record, &record);
+    run.run();
+
+    val result = val::object();
+    result.set("entries", run.entries());
+    result.set("readFailed", run.read_failed());
+    result.set("writeFailed", run.write_failed());
+    // The hints the command line gives on standard error.
+    result.set("noEntries", run.entries() == 0);
+    result.set("terminalCodes", run.saw_screen_codes());
+    // Set once the layouts are wired in: the capture plainly holds
+    // another board's layout.
+    result.set("anotherLayout", false);
+    result.set("roles", copied(record.roles));
+    result.set("reasons", copied(record.reasons));
+    result.set("lineEntries", copied(record.entries));
+    result.set("keptEntries", record.kept_entries);
+    result.set("entryText", record.entry_text);
+    return result;
+  }
+
+ private:
+  page_sink listing_;
+  settings config_;
+  bool known_format_ = true;
+  std::string layout_;  // passed on to the settings once they have one
+  std::size_t max_lines_;
+  std::size_t max_entries_;
+};
+
+// The characters code page 437 shows for the bytes 0 to 255, as one string
+// of 256 characters: the core's own table above 127, and for the control
+// bytes the PC's pictures of them (a bell as a bullet, ESC as an arrow).
+std::u32string code_page_437_characters() {
+  static constexpr char32_t kControlPictures[32] = {
+      0x2007, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+      0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+      0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+      0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+  std::u32string table;
+  for (int c = 0; c < 256; ++c) {
+    if (c < 32) {
+      table.push_back(kControlPictures[c]);
+    } else if (c == 127) {
+      table.push_back(0x2302);  // the PC's house
+    } else {
+      table.push_back(cp437_code_point(static_cast<unsigned char>(c)));
+    }
+  }
+  return table;
+}
+
+// The characters of code_page_437_characters as UTF-8.
+std::string code_page_437() {
+  std::string utf8;
+  for (const char32_t c : code_page_437_characters()) {
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
+// The names of the line roles and the drop reasons, in the order of their
+// codes, for the page to show.
+val role_names() {
+  val names = val::array();
+  for (const char* name : {"entry", "continuation", "fields", "dropped"}) {
+    names.call<void>("push", std::string(name));
+  }
+  return names;
+}
+
+val reason_names() {
+  val names = val::array();
+  for (const char* name :
+       {"", "blank", "separator", "header", "total", "prompt", "modem line",
+        "status word", "prose", "lowercase in the name", "a number",
+        "indented, no entry before", "not an entry"}) {
+    names.call<void>("push", std::string(name));
+  }
+  return names;
+}
+
+// True when FIRST_BYTES, a Uint8Array of a capture's start, say that its
+// lines end with CR alone, as the conversion reads them.
+bool cr_ends_lines(val first_bytes) {
+  std::string bytes(first_bytes["length"].as<std::size_t>(), '\0');
+  bytes_view(bytes.data(), bytes.size()).call<void>("set", first_bytes);
+  return ends_lines_with_cr(bytes);
+}
+
+// The default output file of each format, by the format's name.
+val output_names() {
+  val names = val::object();
+  for (const format_name& known : kFormatNames) {
+    names.set(std::string(known.name),
+              std::string(default_output_name(known.format)));
+  }
+  return names;
+}
+
+EMSCRIPTEN_BINDINGS(listprep) {
+  emscripten::class_<page_run>("PageRun")
+      .constructor<val, val>()
+      .function("format", &page_run::format)
+      .function("knownFormat", &page_run::known_format)
+      .function("outputName", &page_run::output_name)
+      .function("convert", &page_run::convert);
+  emscripten::function("codePage437", &code_page_437);
+  emscripten::function("roleNames", &role_names);
+  emscripten::function("reasonNames", &reason_names);
+  emscripten::function("crEndsLines", &cr_ends_lines);
+  emscripten::function("outputNames", &output_names);
+}
+
+}  // namespace listprep::web
