@@ -1,5 +1,6 @@
 #include "recognition/field_values.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -116,10 +117,8 @@ bool is_size_with_unit(std::string_view text) {
     take_digits(rest);
   }
   if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
-  for (const std::string_view unit : kSizeUnits) {
-    if (rest == unit) return true;
-  }
-  return false;
+  return std::find(std::begin(kSizeUnits), std::end(kSizeUnits), rest) !=
+         std::end(kSizeUnits);
 }
 
 constexpr bool is_leap_year(int year) {
@@ -341,7 +340,7 @@ std::string_view iso_date(const calendar_date& date, char (&out)[10]) {
   put(5, date.month, 2);
   out[7] = '-';
   put(8, date.day, 2);
-  return std::string_view(out, sizeof out);
+  return {out, sizeof out};
 }
 
 }  // namespace listprep
