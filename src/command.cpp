@@ -168,6 +168,7 @@ bool open_captures(const command_options& options, const command_system& sys,
 settings output_settings(const command_options& options) {
   settings config;
   config.format = options.format;
+  config.layout = options.layout;
   config.screen = options.screen;
   return config;
 }
@@ -209,7 +210,7 @@ bool convert_all(std::vector<open_capture>& captures, const settings& config,
                  byte_sink& listing, byte_sink& echo, std::FILE* err,
                  bool& write_failed) {
   write_failed = false;
-  const std::string_view header = format_header(config.format);
+  const std::string header = format_header(config);
   if (!header.empty() && !listing.write(header)) {
     write_failed = true;
     return true;
@@ -423,6 +424,9 @@ int run_command(int argc, char** argv, const command_system& system) {
       return check_echo(system);
     case action::version:
       std::fputs(version_text().c_str(), system.out);
+      return check_echo(system);
+    case action::list:
+      std::fputs(list_text(parsed.list).c_str(), system.out);
       return check_echo(system);
     case action::usage_error:
       say(system.err, std::string(kProgramName) + ": " + parsed.error);
