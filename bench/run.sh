@@ -221,9 +221,13 @@ rm -f plain colour newlist.dat
 # The other output formats on the same capture, against the listing; each
 # writes its own default file beside the capture.
 echo "== Timing the formats, $runs runs each after a warm-up"
-formats="files-bbs csv json"
+# The formats other than the listing, as "NAME:FILE", from listprep's own
+# table.
+formats=$("$listprep" --list=formats | cut -f 1,2 | tr '\t' ':' |
+  grep -v '^listing:')
 : >listing.times
 for format in $formats; do
+  format=${format%%:*}
   : >"$format.times"
   timed /dev/null "'$listprep' -f $format capture > /dev/null"
 done
@@ -231,6 +235,7 @@ i=0
 while [ "$i" -lt "$runs" ]; do
   timed listing.times "'$listprep' capture > /dev/null"
   for format in $formats; do
+    format=${format%%:*}
     timed "$format.times" "'$listprep' -f $format capture > /dev/null"
   done
   i=$((i + 1))
@@ -238,11 +243,8 @@ done
 listing_s=$(median listing.times)
 format_rows="| \`listing\` | $(wc -c <newlist.dat) | ${listing_s} s | $(mib_per_s "$bytes" "$listing_s") | 1.00 |"
 for format in $formats; do
-  case $format in
-    files-bbs) file=files.bbs ;;
-    csv) file=newlist.csv ;;
-    json) file=newlist.jsonl ;;
-  esac
+  file=${format#*:}
+  format=${format%%:*}
   format_s=$(median "$format.times")
   format_rows="$format_rows
 | \`$format\` | $(wc -c <"$file") | ${format_s} s | $(mib_per_s "$bytes" "$format_s") | $(ratio "$format_s" "$listing_s") |"

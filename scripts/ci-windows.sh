@@ -1,8 +1,8 @@
 #!/bin/sh
 # Cross-compiles a self-contained listprep.exe for 64-bit Windows with
 # MinGW-w64 and runs it under Wine: every golden capture must give the same
-# newlist.dat (and files.bbs, newlist.csv and newlist.jsonl where the
-# golden directory holds them) byte for byte as on Linux, the console the
+# newlist.dat (and files.bbs, newlist.csv and newlist.jsonl, the files of
+# the other formats) byte for byte as on Linux, the console the
 # same text (with the CR LF line ends of the Windows C runtime's text
 # mode), and the options, standard input and output, several captures and
 # the failure paths the same results, messages and exit status.  A second

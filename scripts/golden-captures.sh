@@ -3,8 +3,8 @@
 # built or packaged elsewhere and compares the listing and the console byte
 # for byte (with the options, exit status and messages the golden
 # directory gives in "options", "status" and "errors"), then runs again over the listing just written, which must be
-# replaced.  A golden directory that holds the capture in other formats
-# (files.bbs, newlist.csv, newlist.jsonl) is converted to each of them too.
+# replaced.  Each golden capture is converted to the other formats too
+# (files.bbs, newlist.csv, newlist.jsonl, as --list=formats names them).
 #
 # The sourcing script defines:
 #   run DIR ARG...   runs its listprep with ARGs in DIR, standard output into
@@ -55,15 +55,22 @@ check_golden_captures() {
   check_golden_formats
 }
 
-# Converts each golden capture to every other format for which the golden
-# directory holds the output, into the format's default file.
+# Converts each golden capture to every other format, into the format's
+# default file: the formats and their files are the ones the listprep
+# under test lists (--list=formats: name, file and help, tab-separated; a
+# Windows console adds a CR to each line).
 check_golden_formats() {
+  run "$scratch" --list=formats
+  [ "$status" -eq 0 ] || fail "--list=formats: exit status $status"
+  formats=$(tr -d '\r' <"$scratch/out" | cut -f 1,2 | tr '\t' ':' |
+    grep -v '^listing:')
+  [ -n "$formats" ] || fail "--list=formats lists no formats"
   for golden in tests/golden/*/; do
     [ -f "$golden/capture" ] || continue
-    for format in files-bbs:files.bbs csv:newlist.csv json:newlist.jsonl; do
+    for format in $formats; do
       file=${format#*:}
       format=${format%%:*}
-      [ -f "$golden/$file" ] || continue
+      [ -f "$golden/$file" ] || fail "golden/$(basename "$golden"): no $file"
       label=golden/$(basename "$golden")/$format
       work="$scratch/golden-$(basename "$golden")-$format"
       mkdir "$work"

@@ -198,6 +198,7 @@ bool open_captures(const command_options& options, const command_system& sys,
 settings output_settings(const command_options& options) {
   settings config;
   config.format = options.format;
+  config.layout = options.layout;
   config.screen = options.screen;
   return config;
 }
@@ -272,7 +273,8 @@ run_outcome convert_all(std::vector<open_capture>& captures,
                         const settings& config, byte_sink& listing,
                         byte_sink& echo, std::FILE* err) {
   run_outcome outcome;
-  header_first_sink with_header(listing, format_header(config.format));
+  const std::string header = format_header(config);
+  header_first_sink with_header(listing, header);
   for (open_capture& capture : captures) {
     const conversion_outcome run =
         convert_one(capture, config, with_header, echo);
@@ -607,6 +609,9 @@ int run_command(int argc, char** argv, const command_system& system) {
       return check_echo(system);
     case action::version:
       std::fputs(version_text().c_str(), system.out);
+      return check_echo(system);
+    case action::list:
+      std::fputs(list_text(parsed.list).c_str(), system.out);
       return check_echo(system);
     case action::usage_error:
       say(system.err, std::string(kProgramName) + ": " + parsed.error);

@@ -2,27 +2,33 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "conversion/formats.h"
+#include "conversion/layouts.h"
 
 namespace listprep {
 namespace {
 
 // Values getopt_long returns for options that have no short form.
-enum : int { kHelpOption = 256, kVersionOption };
+enum : int { kHelpOption = 256, kVersionOption, kListOption };
 
-constexpr char kShortOptions[] = "f:ho:qs";
+constexpr char kShortOptions[] = "f:hl:o:qs";
 
 // The long options; the last entry, all zero, ends the table.
 constexpr struct option kLongOptions[] = {
     {"format", required_argument, nullptr, 'f'},
+    {"layout", required_argument, nullptr, 'l'},
     {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},
     {"screen", no_argument, nullptr, 's'},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
+    // Not in --help: for the completion and other scripts.
+    {"list", required_argument, nullptr, kListOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -104,15 +110,100 @@ std::string short_option_error(int character) {
   return "invalid option -- " + shown;
 }
 
-// The message for an unknown format NAME.
-std::string format_error(std::string_view name) {
+// The names of the rows of TABLE as a choice: "a, b or c".
+template <typename Row>
+std::string choice(std::span<const Row> table) {
   std::string known;
-  const std::size_t count = std::size(kFormatNames);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) known += i + 1 < count ? ", " : " or ";
-    known.append(kFormatNames[i].name);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (i > 0) known += i + 1 < table.size() ? ", " : " or ";
+    known.append(table[i].name);
   }
-  return "invalid format " + quoted(name) + " (choose " + known + ")";
+  return known;
+}
+
+// The message for a WHAT called NAME that is none of the rows of TABLE.
+template <typename Row>
+std::string choice_error(std::string_view what, std::string_view name,
+                         std::span<const Row> table) {
+  std::string message("invalid ");
+  message.append(what);
+  return message + " " + quoted(name) + " (choose " + choice(table) + ")";
+}
+
+// The text of --list=formats: a line a format, its fields separated by
+// tabs.
+std::string format_list() {
+  std::string text;
+  for (const format_row& row : format_table()) {
+    text.append(row.name);
+    text += '\t';
+    text.append(row.default_file);
+    text += '\t';
+    text.append(row.help);
+    text += '\n';
+  }
+  return text;
+}
+
+// The text of --list=layouts, as format_list's.
+std::string layout_list() {
+  std::string text;
+  for (const layout_row& row : layout_table()) {
+    text.append(row.name);
+    text += '\t';
+    text.append(row.help);
+    text += '\n';
+  }
+  return text;
+}
+
+// The kinds --list shows.
+struct list_kind {
+  std::string_view name;
+  std::string (*text)();
+};
+constexpr list_kind kListKinds[] = {{"formats", format_list},
+                                    {"layouts", layout_list}};
+
+// TEXT padded with spaces to WIDTH.
+std::string padded(std::string_view text, std::size_t width) {
+  std::string result(text);
+  if (result.size() < width) result.append(width - result.size(), ' ');
+  return result;
+}
+
+// The lines of --help that list the formats, in aligned columns: name,
+// default file, help.
+std::string format_lines() {
+  std::size_t name_width = 0;
+  std::size_t file_width = 0;
+  for (const format_row& row : format_table()) {
+    name_width = std::max(name_width, row.name.size());
+    file_width = std::max(file_width, row.default_file.size());
+  }
+  std::string lines;
+  for (const format_row& row : format_table()) {
+    lines += "      " + padded(row.name, name_width + 2) +
+             padded(row.default_file, file_width + 2);
+    lines.append(row.help);
+    lines += '\n';
+  }
+  return lines;
+}
+
+// The lines of --help that list the layouts: name, help.
+std::string layout_lines() {
+  std::size_t name_width = 0;
+  for (const layout_row& row : layout_table()) {
+    name_width = std::max(name_width, row.name.size());
+  }
+  std::string lines;
+  for (const layout_row& row : layout_table()) {
+    lines += "      " + padded(row.name, name_width + 2);
+    lines.append(row.help);
+    lines += '\n';
+  }
+  return lines;
 }
 
 }  // namespace
@@ -136,9 +227,25 @@ parsed_command_line parse_command_line(int argc, char** argv) {
       case 'f':
         if (!find_format(optarg, options.format)) {
           parsed.what = parsed_command_line::action::usage_error;
-          parsed.error = format_error(optarg);
+          parsed.error = choice_error("format", optarg, format_table());
           return parsed;
         }
+        break;
+      case 'l':
+        if (!find_layout(optarg, options.layout)) {
+          parsed.what = parsed_command_line::action::usage_error;
+          parsed.error = choice_error("layout", optarg, layout_table());
+          return parsed;
+        }
+        break;
+      case kListOption:
+        if (list_text(optarg).empty()) {
+          parsed.what = parsed_command_line::action::usage_error;
+          parsed.error = choice_error("list", optarg,
+                                      std::span<const list_kind>(kListKinds));
+          return parsed;
+        }
+        parsed.list = optarg;
         break;
       case 'o':
         options.output = optarg;
@@ -175,6 +282,10 @@ parsed_command_line parse_command_line(int argc, char** argv) {
     parsed.what = parsed_command_line::action::version;
     return parsed;
   }
+  if (!parsed.list.empty()) {
+    parsed.what = parsed_command_line::action::list;
+    return parsed;
+  }
   if (!output_named) options.output = default_output_name(options.format);
   options.captures.assign(argv + optind, argv + argc);
   parsed.what = parsed_command_line::action::usage_error;
@@ -206,15 +317,13 @@ std::string help_text() {
          "listing.\n"
          "With CAPTURE -, read standard input.\n"
          "\n"
-         "  -f, --format=FORMAT  write FORMAT: listing (the default), "
-         "files-bbs\n"
-         "                       (name and description on one line), csv "
-         "or json\n"
-         "                       (JSON Lines); csv and json are UTF-8\n"
-         "  -o, --output=FILE  write the listing to FILE instead of "
-         "newlist.dat\n"
-         "                       (files.bbs, newlist.csv or newlist.jsonl "
-         "with -f);\n"
+         "  -f, --format=FORMAT  write FORMAT, into its own file unless -o "
+         "names one:\n" +
+         format_lines() +
+         "  -l, --layout=LAYOUT  read the captures in LAYOUT:\n" +
+         layout_lines() +
+         "  -o, --output=FILE  write the listing to FILE instead of the "
+         "format's file;\n"
          "                       with FILE -, to standard output (the names "
          "are\n"
          "                       then not echoed)\n"
@@ -243,6 +352,13 @@ std::string version_text() {
          "License MIT: <https://opensource.org/licenses/MIT>.\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string list_text(std::string_view kind) {
+  for (const list_kind& known : kListKinds) {
+    if (known.name == kind) return known.text();
+  }
+  return {};
 }
 
 }  // namespace listprep

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings.h"
@@ -23,6 +24,7 @@ struct command_options {
   // "-": standard output.  Without -o, the default file of the format.
   std::string output = kDefaultListing;
   output_format format = output_format::listing;
+  layout_kind layout = layout_kind::design;
   bool quiet = false;  // do not echo the names
   // Read the captures as the terminal showed them (replaying colour codes,
   // cursor moves, backspaces, tabs and overprinting).
@@ -38,11 +40,13 @@ struct parsed_command_line {
     bare_usage,   // no argument at all: the two usage lines
     help,         // --help
     version,      // --version
+    list,         // --list=KIND: list holds the kind
     usage_error,  // error holds the message, without the program name
   };
   action what = action::convert;
   command_options options;
   std::string error;
+  std::string list;  // "formats" or "layouts"
 };
 
 // Parses ARGV.  ARGV's elements may be reordered, as getopt_long permutes
@@ -52,5 +56,10 @@ parsed_command_line parse_command_line(int argc, char** argv);
 // The text of --help and of --version, each ending in a newline.
 std::string help_text();
 std::string version_text();
+
+// The text of --list=KIND, for the completion and other scripts: one line
+// a format ("NAME TAB DEFAULT-FILE TAB HELP") for "formats", one line a
+// layout ("NAME TAB HELP") for "layouts"; empty for any other KIND.
+std::string list_text(std::string_view kind);
 
 }  // namespace listprep

@@ -60,9 +60,15 @@ inline constexpr std::size_t kFilesBbsNameWidth = 13;
 // one record in another format.
 enum class output_format { listing, files_bbs, csv, json };
 
+// How the capture's lines are taken apart into entries: by the fixed rules
+// of the one layout the program was made for, or by a layout inferred from
+// the listing itself.
+enum class layout_kind { design, automatic };
+
 // Built-in settings of the layout and the recognition.
 struct settings {
   output_format format = output_format::listing;
+  layout_kind layout = layout_kind::design;
   std::size_t name_window = kNameWindow;  // characters the blank-window
                                           // rule examines
   std::size_t bar_column = 32;  // 1-based column of a continuation line's bar

@@ -9,9 +9,13 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "conversion/conversion.h"
+#include "conversion/formats.h"
+#include "conversion/layouts.h"
 #include "support/scratch_files.h"
 
 namespace fs = std::filesystem;
@@ -623,6 +627,30 @@ TEST(Command, Table) {
        "json)\n" +
            kTry,
        {{"a", kCaptureA}}},
+      {"an unknown layout",
+       "-l xml a",
+       nullptr,
+       {{"a", kCaptureA}},
+       1,
+       "",
+       "listprep: invalid layout 'xml' (choose design or auto)\n" + kTry,
+       {{"a", kCaptureA}}},
+      {"--layout=auto is taken; for now it reads the listing as design does",
+       "--layout=auto a",
+       nullptr,
+       {{"a", kCaptureA}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA}, {"newlist.dat", kListingA}}},
+      {"--list of something it cannot list",
+       "--list=options",
+       nullptr,
+       {},
+       1,
+       "",
+       "listprep: invalid list 'options' (choose formats or layouts)\n" + kTry,
+       {}},
       {"-f without its argument",
        "a -f",
        nullptr,
@@ -783,14 +811,99 @@ TEST(Command, HelpListsEveryOptionOnStandardOutput) {
   EXPECT_TRUE(help.out.starts_with("Usage: listprep [OPTION]... CAPTURE...\n"))
       << help.out;
   for (const char* option :
-       {"-f, --format=FORMAT", "-o, --output=FILE", "-q, --quiet",
-        "-s, --screen", "--help", "--version"}) {
+       {"-f, --format=FORMAT", "-l, --layout=LAYOUT", "-o, --output=FILE",
+        "-q, --quiet", "-s, --screen", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  // A line for each format and layout, with its name, file and help.
+  const auto has_line_with = [&help](std::string_view a, std::string_view b,
+                                     std::string_view c) {
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t at_a = line.find(a);
+      const std::size_t at_b = line.find(b, at_a);
+      if (at_a != std::string::npos && at_b != std::string::npos &&
+          line.find(c, at_b) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const listprep::format_row& row : listprep::format_table()) {
+    EXPECT_TRUE(has_line_with(" " + std::string(row.name) + " ",
+                              row.default_file, row.help))
+        << row.name;
+  }
+  for (const listprep::layout_row& row : listprep::layout_table()) {
+    EXPECT_TRUE(has_line_with(" " + std::string(row.name) + " ", "", row.help))
+        << row.name;
+  }
+  // It fits a terminal of 80 columns.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 79U) << line;
   }
   // -h, and --help among other arguments, give the same text.
   EXPECT_EQ(run_listprep(work.path(), "-h").out, help.out);
   EXPECT_EQ(run_listprep(work.path(), "missing.txt --help").out, help.out);
   EXPECT_EQ(work.names(), "");
+}
+
+// The completion asks the listprep it completes for the names: what it
+// offers after -f and -l, in each way of writing them, is the table's.
+TEST(Command, ListAndCompletionGiveTheTablesNames) {
+  scratch_dir work;
+  std::string formats;
+  std::string format_lines;
+  for (const listprep::format_row& row : listprep::format_table()) {
+    formats += std::string(row.name) + " ";
+    format_lines += std::string(row.name) + "\t" +
+                    std::string(row.default_file) + "\t" +
+                    std::string(row.help) + "\n";
+  }
+  std::string layouts;
+  std::string layout_lines;
+  for (const listprep::layout_row& row : listprep::layout_table()) {
+    layouts += std::string(row.name) + " ";
+    layout_lines += std::string(row.name) + "\t" + std::string(row.help) + "\n";
+  }
+  const split_result list = run_listprep(work.path(), "--list=formats");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, format_lines);
+  EXPECT_EQ(run_listprep(work.path(), "--list layouts").out, layout_lines);
+
+  struct {
+    std::string words;  // the command line so far, the last word completed
+    std::string offered;
+  } cases[] = {
+      {"-f ''", formats},         {"--format ''", formats},
+      {"--format = ''", formats}, {"--format=", formats},
+      {"a.txt -q -f c", "csv "},  {"--format=j", "json "},
+      {"-l ''", layouts},         {"--layout = au", "auto "},
+      {"--layout=", layouts},     {"-f x", ""},
+      {"--la", "--layout= "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    const std::string script =
+        "source '" LISTPREP_COMPLETION "' && COMP_WORDS=('" LISTPREP_EXE "' " +
+        c.words +
+        ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _listprep && "
+        "printf '%s ' \"${COMPREPLY[@]}\"";
+    const split_result offered = listprep::testing::run_shell_split(
+        "bash -c " + listprep::testing::shell_quoted(script), work.path());
+    EXPECT_EQ(offered.out, c.offered == "" ? " " : c.offered);
+    EXPECT_EQ(offered.err, "");
+  }
+  // A command that cannot be run offers nothing, and says nothing.
+  const split_result missing = listprep::testing::run_shell_split(
+      "bash -c " + listprep::testing::shell_quoted(
+                       "source '" LISTPREP_COMPLETION
+                       "' && COMP_WORDS=(/nonexistent/listprep -f '') && "
+                       "COMP_CWORD=2 && _listprep && echo ${#COMPREPLY[@]}"),
+      work.path());
+  EXPECT_EQ(missing.out, "0\n");
+  EXPECT_EQ(missing.err, "");
 }
 
 TEST(Command, VersionNamesProgramVersionAndLicence) {

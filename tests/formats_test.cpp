@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/conversion.h"
@@ -70,23 +73,34 @@ TEST(CodePage437, CodePoints) {
   EXPECT_EQ(cp437_code_point(0xff), U'\u00a0');  // no-break space
 }
 
-TEST(Formats, NamesAndDefaultFiles) {
-  struct {
-    std::string name;
-    output_format format;
-    std::string file;
-  } cases[] = {
-      {"listing", output_format::listing, "newlist.dat"},
-      {"files-bbs", output_format::files_bbs, "files.bbs"},
-      {"csv", output_format::csv, "newlist.csv"},
-      {"json", output_format::json, "newlist.jsonl"},
-  };
-  for (auto& c : cases) {
-    output_format format = output_format::csv;
-    ASSERT_TRUE(find_format(c.name, format)) << c.name;
-    EXPECT_EQ(format, c.format);
-    EXPECT_EQ(default_output_name(format), c.file);
+TEST(Formats, TableNamesFormatsAndFilesOnce) {
+  const std::span<const format_row> table = format_table();
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(table.front().format, output_format::listing);
+  EXPECT_EQ(table.front().record, nullptr);  // the listing is laid out
+  std::set<std::string_view> names;
+  std::set<std::string_view> files;
+  std::set<output_format> formats;
+  for (const format_row& row : table) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(names.insert(row.name).second);
+    EXPECT_TRUE(files.insert(row.default_file).second);
+    EXPECT_TRUE(formats.insert(row.format).second);
+    EXPECT_FALSE(row.help.empty());
+    EXPECT_EQ(&format_of(row.format), &row);
+    output_format found = output_format::listing;
+    ASSERT_TRUE(find_format(row.name, found));
+    EXPECT_EQ(found, row.format);
+    EXPECT_EQ(default_output_name(row.format), row.default_file);
+    if (row.format != output_format::listing) {
+      EXPECT_NE(row.record, nullptr);
+    }
   }
+  // The names and files the documentation and the scripts have promised.
+  EXPECT_EQ(std::string(default_output_name(output_format::listing)),
+            "newlist.dat");
+  EXPECT_EQ(std::string(default_output_name(output_format::csv)),
+            "newlist.csv");
   for (const char* wrong : {"", "CSV", "jsonl", "files_bbs", "listing "}) {
     output_format format = output_format::json;
     EXPECT_FALSE(find_format(wrong, format)) << wrong;
@@ -99,7 +113,7 @@ std::string records(const std::string& capture, output_format format) {
   settings config;
   config.format = format;
   std::string out = convert(capture, config).listing;
-  const std::string_view header = format_header(format);
+  const std::string header = format_header(config);
   EXPECT_EQ(out.substr(0, header.size()), header);
   return out.substr(header.size());
 }

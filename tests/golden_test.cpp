@@ -4,14 +4,15 @@
 // in "options" the command-line options to convert it with and in
 // "errors" what is expected on standard error.  The real executable
 // converts each capture in a fresh directory, and once more from a pipe
-// with the listing on standard output.  A directory may also hold the
-// capture in the other formats, under each format's default file name
-// (files.bbs, newlist.csv, newlist.jsonl).
+// with the listing on standard output.  Each directory also holds the
+// capture in every other format of the format table, under the format's
+// default file name (files.bbs, newlist.csv, newlist.jsonl).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "conversion/formats.h"
 #include "support/scratch_files.h"
 
 namespace listprep {
@@ -62,41 +63,33 @@ TEST(Golden, CapturesConvertWithTheirExitStatus) {
 }
 
 TEST(Golden, CapturesConvertToEveryFormat) {
-  const struct {
-    const char* format;
-    const char* file;
-  } formats[] = {
-      {"listing", "newlist.dat"},
-      {"files-bbs", "files.bbs"},
-      {"csv", "newlist.csv"},
-      {"json", "newlist.jsonl"},
-  };
   int cases = 0;
   for (const auto& entry : fs::directory_iterator(LISTPREP_GOLDEN_DIR)) {
     const fs::path dir = entry.path();
-    for (const auto& format : formats) {
-      if (!fs::exists(dir / "capture") || !fs::exists(dir / format.file)) {
-        continue;
-      }
-      SCOPED_TRACE(dir.filename().string() + " " + format.format);
+    for (const format_row& row : format_table()) {
+      const std::string format(row.name);
+      const std::string file(row.default_file);
+      if (!fs::exists(dir / "capture")) continue;
+      SCOPED_TRACE(dir.filename().string() + " " + format);
+      // Every format of the table has its expected output.
+      ASSERT_TRUE(fs::exists(dir / file));
       ++cases;
       scratch_dir work;
       fs::copy_file(dir / "capture", work.path() / "capture");
       const std::string in_work =
           "cd " + testing::shell_quoted(work.path()) + " && " LISTPREP_EXE " " +
-          first_line(dir / "options") + " --format=" + format.format;
+          first_line(dir / "options") + " --format=" + format;
       // The format's own default file, the same names on the console.
       const split_result result =
           testing::run_shell_split(in_work + " capture", work.path() / "run");
       EXPECT_EQ(result.status, std::stoi(read_file(dir / "status")));
       EXPECT_EQ(result.out, read_file(dir / "console"));
       EXPECT_EQ(result.err, read_file(dir / "errors"));
-      EXPECT_EQ(read_file(work.path() / format.file),
-                read_file(dir / format.file));
-      EXPECT_EQ(work.names(), std::string("capture ") + format.file + " ");
+      EXPECT_EQ(read_file(work.path() / file), read_file(dir / file));
+      EXPECT_EQ(work.names(), "capture " + file + " ");
       const split_result piped = testing::run_shell_split(
           in_work + " -o - - < capture", work.path() / "run");
-      EXPECT_EQ(piped.out, read_file(dir / format.file));
+      EXPECT_EQ(piped.out, read_file(dir / file));
     }
   }
   EXPECT_GT(cases, 4);

@@ -402,7 +402,7 @@ convert_result convert_in_chunks(std::string_view capture,
   memory_positions positions(capture);
   string_sink listing;
   string_sink console;
-  listing.write(format_header(config.format));
+  listing.write(format_header(config));
   chunked_conversion run(positions, capture.size(), listing, console, config,
                          how);
   run.run();

@@ -22,7 +22,7 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
       input_stream_(capture, config.screen),
       output_stream_(listing),
       console_(console),
-      records_(config.format) {
+      records_(config) {
   // Names reach the console before any wait for the capture.
   input_stream_.before_block([this] { flush_echo(); });
   const std::size_t lead = config_.bar_column >= 2 ? config_.bar_column - 2 : 0;
@@ -91,7 +91,7 @@ convert_result convert(std::string_view capture, const settings& config) {
   memory_source source(capture);
   string_sink listing;
   string_sink console;
-  listing.write(format_header(config.format));
+  listing.write(format_header(config));
   conversion run(source, listing, console, config);
   run.run();
   return {std::move(listing.text), std::move(console.text), run.entries(),

@@ -1,15 +1,166 @@
 #include "conversion/formats.h"
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "text/code_page_437.h"
 
 namespace listprep {
+namespace {
+
+constexpr record_column kRecordColumns[] = {
+    {"name", "the file name", false,
+     [](const record_fields& f) { return record_value{f.name}; }},
+    {"size", "the size as captured, without padding", false,
+     [](const record_fields& f) { return record_value{f.size}; }},
+    {"date", "the date as the listing shows it, at most 8 characters", false,
+     [](const record_fields& f) { return record_value{f.date}; }},
+    {"description", "the description the listing shows, its lines joined",
+     false, [](const record_fields& f) { return record_value{f.description}; }},
+};
+
+// Appends TEXT to BUFFERS.record as one CSV field, quoted when it must be.
+void append_csv_field(std::string_view text, record_buffers& buffers) {
+  std::string& utf8 = buffers.utf8;
+  std::string& record = buffers.record;
+  utf8.clear();
+  append_cp437_as_utf8(utf8, text);
+  if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
+    record.append(utf8);
+    return;
+  }
+  record.push_back('"');
+  for (const char c : utf8) {
+    if (c == '"') record.push_back('"');
+    record.push_back(c);
+  }
+  record.push_back('"');
+}
+
+void csv_header(std::span<const record_column> columns, std::string& out) {
+  for (const record_column& column : columns) {
+    if (&column != columns.data()) out.push_back(',');
+    out.append(column.key);
+  }
+  out.append("\r\n");
+}
+
+void csv_record(const record_fields& fields,
+                std::span<const record_column> columns,
+                record_buffers& buffers) {
+  for (const record_column& column : columns) {
+    if (&column != columns.data()) buffers.record.push_back(',');
+    append_csv_field(column.value(fields).text, buffers);
+  }
+  buffers.record.append("\r\n");
+}
+
+void files_bbs_record(const record_fields& fields,
+                      std::span<const record_column> /*columns*/,
+                      record_buffers& buffers) {
+  std::string& record = buffers.record;
+  record.append(fields.name);
+  if (!fields.description.empty()) {
+    // The description starts at the name's width, or one space after a
+    // name that reaches it.
+    const std::size_t used = fields.name.size();
+    record.append(
+        used < kFilesBbsNameWidth ? kFilesBbsNameWidth - used : std::size_t{1},
+        ' ');
+    record.append(fields.description);
+  }
+  record.append("\r\n");
+}
+
+void json_record_of(const record_fields& fields,
+                    std::span<const record_column> columns,
+                    record_buffers& buffers);
+
+constexpr format_row kFormats[] = {
+    {output_format::listing, "listing", "newlist.dat",
+     "the fixed-column listing (the default)", nullptr, nullptr},
+    {output_format::files_bbs, "files-bbs", "files.bbs",
+     "name and description on one line", nullptr, files_bbs_record},
+    {output_format::csv, "csv", "newlist.csv",
+     "comma-separated values with a header, UTF-8", csv_header, csv_record},
+    {output_format::json, "json", "newlist.jsonl",
+     "JSON Lines, one object an entry, UTF-8", nullptr, json_record_of},
+};
+
+}  // namespace
+
+// One JSON object, kept for the whole run with a member for each column
+// in the order of the records, and the serializer that writes it to the
+// string OUT.  The library's dump() makes a new string and a new output
+// adapter for every call; its serializer, made once, appends each record
+// to the existing room of OUT instead.
+struct json_record {
+  using json = nlohmann::ordered_json;
+
+  json_record(std::span<const record_column> columns, std::string& out)
+      : serializer(nlohmann::detail::output_adapter<char, std::string>(out),
+                   ' ') {
+    for (const record_column& column : columns) {
+      object[std::string(column.key)] = "";
+    }
+    for (const auto& member : object.items()) {
+      members.push_back(&member.value().get_ref<std::string&>());
+    }
+  }
+
+  json object = json::object();
+  std::vector<std::string*> members;  // in column order
+  nlohmann::detail::serializer<json> serializer;
+};
+
+namespace {
+
+void json_record_of(const record_fields& fields,
+                    std::span<const record_column> columns,
+                    record_buffers& buffers) {
+  if (!buffers.json) {
+    buffers.json = std::make_unique<json_record>(columns, buffers.record);
+  }
+  json_record& json = *buffers.json;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::string& member = *json.members[i];
+    member.clear();
+    append_cp437_as_utf8(member, columns[i].value(fields).text);
+  }
+  // Compact, with every character beyond ASCII as UTF-8 and control
+  // characters escaped; the text is valid UTF-8 by construction.
+  json.serializer.dump(json.object, false, false, 0);
+  buffers.record.push_back('\n');
+}
+
+}  // namespace
+
+record_buffers::record_buffers() = default;
+record_buffers::~record_buffers() = default;
+
+std::span<const record_column> record_columns() { return kRecordColumns; }
+
+std::vector<record_column> record_columns(layout_kind layout) {
+  std::vector<record_column> columns;
+  for (const record_column& column : kRecordColumns) {
+    if (column_in_layout(column, layout)) columns.push_back(column);
+  }
+  return columns;
+}
+
+std::span<const format_row> format_table() { return kFormats; }
+
+const format_row& format_of(output_format format) {
+  for (const format_row& row : kFormats) {
+    if (row.format == format) return row;
+  }
+  return kFormats[0];
+}
 
 bool find_format(std::string_view name, output_format& format) {
-  for (const format_name& known : kFormatNames) {
-    if (known.name == name) {
-      format = known.format;
+  for (const format_row& row : kFormats) {
+    if (row.name == name) {
+      format = row.format;
       return true;
     }
   }
@@ -17,123 +168,27 @@ bool find_format(std::string_view name, output_format& format) {
 }
 
 const char* default_output_name(output_format format) {
-  switch (format) {
-    case output_format::files_bbs:
-      return "files.bbs";
-    case output_format::csv:
-      return "newlist.csv";
-    case output_format::json:
-      return "newlist.jsonl";
-    case output_format::listing:
-      break;
-  }
-  return "newlist.dat";
+  // The table's names are literals, so each view ends with a NUL.
+  return format_of(format).default_file.data();
 }
 
-std::string_view format_header(output_format format) {
-  return format == output_format::csv ? "name,size,date,description\r\n" : "";
+std::string format_header(const settings& config) {
+  std::string header;
+  const format_row& row = format_of(config.format);
+  if (row.header != nullptr) row.header(record_columns(config.layout), header);
+  return header;
 }
 
-// One JSON object, kept for the whole run with its four members in the
-// order the records show them, and the serializer that writes it to the
-// string OUT.  The library's dump() makes a new string and a new output
-// adapter for every call; its serializer, made once, appends each record
-// to the existing room of OUT instead.
-struct record_writer::json_record {
-  using json = nlohmann::ordered_json;
-
-  explicit json_record(std::string& out)
-      : serializer(nlohmann::detail::output_adapter<char, std::string>(out),
-                   ' ') {}
-
-  json object = {{"name", ""}, {"size", ""}, {"date", ""}, {"description", ""}};
-  std::string& name = object["name"].get_ref<std::string&>();
-  std::string& size = object["size"].get_ref<std::string&>();
-  std::string& date = object["date"].get_ref<std::string&>();
-  std::string& description = object["description"].get_ref<std::string&>();
-  nlohmann::detail::serializer<json> serializer;
-};
-
-record_writer::record_writer(output_format format) : format_(format) {
-  if (format_ == output_format::json) {
-    json_ = std::make_unique<json_record>(record_);
-  }
-}
+record_writer::record_writer(const settings& config)
+    : format_(format_of(config.format)),
+      columns_(record_columns(config.layout)) {}
 
 record_writer::~record_writer() = default;
 
 std::string_view record_writer::record(const record_fields& fields) {
-  record_.clear();
-  switch (format_) {
-    case output_format::files_bbs:
-      files_bbs_record(fields);
-      break;
-    case output_format::csv:
-      csv_record(fields);
-      break;
-    case output_format::json:
-      json_record_of(fields);
-      break;
-    case output_format::listing:
-      break;
-  }
-  return record_;
-}
-
-void record_writer::files_bbs_record(const record_fields& fields) {
-  record_.append(fields.name);
-  if (!fields.description.empty()) {
-    // The description starts at the name's width, or one space after a
-    // name that reaches it.
-    const std::size_t used = fields.name.size();
-    record_.append(
-        used < kFilesBbsNameWidth ? kFilesBbsNameWidth - used : std::size_t{1},
-        ' ');
-    record_.append(fields.description);
-  }
-  record_.append("\r\n");
-}
-
-void record_writer::append_csv_field(std::string_view text) {
-  utf8_.clear();
-  append_cp437_as_utf8(utf8_, text);
-  if (utf8_.find_first_of(",\"\r\n") == std::string::npos) {
-    record_.append(utf8_);
-    return;
-  }
-  record_.push_back('"');
-  for (const char c : utf8_) {
-    if (c == '"') record_.push_back('"');
-    record_.push_back(c);
-  }
-  record_.push_back('"');
-}
-
-void record_writer::csv_record(const record_fields& fields) {
-  append_csv_field(fields.name);
-  record_.push_back(',');
-  append_csv_field(fields.size);
-  record_.push_back(',');
-  append_csv_field(fields.date);
-  record_.push_back(',');
-  append_csv_field(fields.description);
-  record_.append("\r\n");
-}
-
-void record_writer::json_record_of(const record_fields& fields) {
-  json_record& json = *json_;
-  const auto set = [](std::string& member, std::string_view text) {
-    member.clear();
-    append_cp437_as_utf8(member, text);
-  };
-  set(json.name, fields.name);
-  set(json.size, fields.size);
-  set(json.date, fields.date);
-  set(json.description, fields.description);
-  // Compact, with every character beyond ASCII as UTF-8 and control
-  // characters escaped; the text is valid UTF-8 by construction.
-  json.serializer.dump(json.object, false, false, 0);
-  record_.push_back('\n');
+  buffers_.record.clear();
+  if (format_.record != nullptr) format_.record(fields, columns_, buffers_);
+  return buffers_.record;
 }
 
 }  // namespace listprep

@@ -1,37 +1,19 @@
-// The output formats beside the fixed-column listing: their names, their
-// default files, and the record each entry becomes in them.
+// The output formats: one table of them, with their names, default files,
+// help lines, headers and record writers, and one table of the columns a
+// record of csv or json holds.  The command line, --help, the completion,
+// the manual page, the README and the tests all read these tables, so that
+// a format or a record column is added in one row.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings.h"
 
 namespace listprep {
-
-// The name of each format as the command line gives it, listing first.
-struct format_name {
-  std::string_view name;
-  output_format format;
-};
-inline constexpr format_name kFormatNames[] = {
-    {"listing", output_format::listing},
-    {"files-bbs", output_format::files_bbs},
-    {"csv", output_format::csv},
-    {"json", output_format::json},
-};
-
-// Sets FORMAT to the format called NAME and returns true; returns false
-// and leaves FORMAT unchanged when there is no such format.
-bool find_format(std::string_view name, output_format& format);
-
-// The file the output goes to when none is named.
-const char* default_output_name(output_format format);
-
-// What the output starts with, before the first record: csv's header line;
-// empty for the other formats.
-std::string_view format_header(output_format format);
 
 // The fields of one entry as the records show them.
 struct record_fields {
@@ -41,11 +23,90 @@ struct record_fields {
   std::string_view description;  // the listing's lines joined into one
 };
 
+// The value of one column of a record, as the column's row takes it from
+// the entry's fields.
+struct record_value {
+  std::string_view text;  // in the capture's bytes
+};
+
+// One column of the csv and json records: its csv header and json key, a
+// line that says what it holds, whether only the inferred layout's records
+// hold it, and how it is taken from an entry.  Records hold the columns in
+// the order of the table; no column is ever moved or removed, so that the
+// records' readers keep working.
+struct record_column {
+  std::string_view key;
+  std::string_view help;
+  bool auto_only;
+  record_value (*value)(const record_fields& fields);
+};
+
+// Every column, in record order.
+std::span<const record_column> record_columns();
+
+// True when the records of LAYOUT hold COLUMN.
+constexpr bool column_in_layout(const record_column& column,
+                                layout_kind layout) {
+  return !column.auto_only || layout == layout_kind::automatic;
+}
+
+// The columns that the records of LAYOUT hold, in record order.
+std::vector<record_column> record_columns(layout_kind layout);
+
+struct json_record;
+
+// Buffers a record is built in, kept from one record to the next so that
+// records after the first cost no allocation.
+struct record_buffers {
+  record_buffers();
+  ~record_buffers();
+  record_buffers(const record_buffers&) = delete;
+  record_buffers& operator=(const record_buffers&) = delete;
+
+  std::string record;                 // the record being built
+  std::string utf8;                   // one field as UTF-8
+  std::unique_ptr<json_record> json;  // made by the first json record
+};
+
+// One output format.  The listing has no record writer: the conversion
+// lays its entries out in columns itself.
+struct format_row {
+  output_format format;
+  std::string_view name;          // as -f names it
+  std::string_view default_file;  // where the output goes without -o
+  std::string_view help;          // one line for --help and the manual
+  // Appends to OUT what the output starts with, before the first record,
+  // for records of COLUMNS (csv's header line); nullptr for no header.
+  void (*header)(std::span<const record_column> columns, std::string& out);
+  // Appends to BUFFERS.record the record of FIELDS in COLUMNS, its line
+  // end included; nullptr for the listing.
+  void (*record)(const record_fields& fields,
+                 std::span<const record_column> columns,
+                 record_buffers& buffers);
+};
+
+// The formats, the listing first.
+std::span<const format_row> format_table();
+
+// The row of FORMAT.
+const format_row& format_of(output_format format);
+
+// Sets FORMAT to the format called NAME and returns true; returns false
+// and leaves FORMAT unchanged when there is no such format.
+bool find_format(std::string_view name, output_format& format);
+
+// The file the output goes to when none is named.
+const char* default_output_name(output_format format);
+
+// What the output in CONFIG's format starts with, before the first record:
+// csv's header line; empty for the other formats.
+std::string format_header(const settings& config);
+
 // Makes records of one format.  Holds the buffers a record is built in,
 // so that records after the first cost no allocation.
 class record_writer {
  public:
-  explicit record_writer(output_format format);
+  explicit record_writer(const settings& config);
   ~record_writer();
   record_writer(const record_writer&) = delete;
   record_writer& operator=(const record_writer&) = delete;
@@ -55,18 +116,9 @@ class record_writer {
   std::string_view record(const record_fields& fields);
 
  private:
-  struct json_record;
-
-  void files_bbs_record(const record_fields& fields);
-  void csv_record(const record_fields& fields);
-  void json_record_of(const record_fields& fields);
-  // Appends TEXT to record_ as one CSV field, quoted when it must be.
-  void append_csv_field(std::string_view text);
-
-  output_format format_;
-  std::string record_;
-  std::string utf8_;  // one field as UTF-8
-  std::unique_ptr<json_record> json_;
+  const format_row& format_;
+  std::vector<record_column> columns_;
+  record_buffers buffers_;
 };
 
 }  // namespace listprep
