@@ -1,0 +1,123 @@
+// listprep_layouts: what --layout=auto makes of listings, for whoever
+// tunes or reports on it.
+//
+//   listprep_layouts show CAPTURE...   areas, verdicts, entries and roles
+//   listprep_layouts table DIR         the accuracy table over DIR's
+//                                      <id>.txt and <id>.expected
+//   listprep_layouts speed [MB]        read_area over a generated capture
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "capture_generator.h"
+#include "recognition/auto_layout.h"
+#include "support/layout_accuracy.h"
+#include "support/scratch_files.h"
+
+namespace {
+
+using namespace listprep;
+
+const char* verdict_name(layout_verdict v) {
+  return v == layout_verdict::design  ? "design"
+         : v == layout_verdict::other ? "other"
+                                      : "undecided";
+}
+
+void show(const char* path) {
+  const std::string bytes = testing::read_file(path);
+  std::string text;
+  for (const char c : bytes) {
+    if (c != '\r') text.push_back(c);
+  }
+  const auto lines = testing::capture_lines(text);
+  area_reading reading;
+  read_area(lines, reading);
+  std::printf("== %s: %zu lines\n", path, lines.size());
+  for (const auto& area : reading.areas) {
+    std::printf("area at line %zu: %s\n", area.first_line,
+                verdict_name(area.verdict));
+  }
+  for (const auto& e : reading.entries) {
+    std::printf("%zu-%zu\t%s\t%s (%s)\t%s (%s)\tdl=%s\t%s\t", e.first_line,
+                e.last_line, e.name.c_str(), e.size.c_str(),
+                e.size_bytes ? std::to_string(*e.size_bytes).c_str() : "-",
+                e.date.c_str(),
+                e.date_value ? (std::to_string(e.date_value->year) + "-" +
+                                std::to_string(e.date_value->month) + "-" +
+                                std::to_string(e.date_value->day))
+                                   .c_str()
+                             : "-",
+                e.downloads ? std::to_string(*e.downloads).c_str() : "-",
+                e.flags.c_str());
+    for (const auto& f : e.fields) {
+      std::printf("%.*s=%s ", static_cast<int>(f.first.size()),
+                  f.first.data(), f.second.c_str());
+    }
+    std::printf("| %s\n", e.description.c_str());
+  }
+  if (std::getenv("LISTPREP_SHOW_ROLES") != nullptr) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::printf("%c%-2d %.*s\n", "ecfd"[static_cast<int>(reading.roles[i])],
+                  static_cast<int>(reading.reasons[i]),
+                  static_cast<int>(std::min<std::size_t>(lines[i].size(), 100)),
+                  lines[i].data());
+    }
+  }
+}
+
+int speed(std::uint64_t megabytes) {
+  const std::string capture = bench::generate_capture(
+      bench::capture_kind::realistic, megabytes << 20, 7);
+  std::string text;
+  for (const char c : capture) {
+    if (c != '\r') text.push_back(c);
+  }
+  const auto lines = testing::capture_lines(text);
+  area_reading reading;
+  constexpr std::size_t kWindow = 4096;
+  std::size_t entries = 0;
+  std::size_t design = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < lines.size(); i += kWindow) {
+    const std::size_t n = std::min(kWindow, lines.size() - i);
+    read_area(std::span(lines).subspan(i, n), reading);
+    entries += reading.entries.size();
+    for (const auto& a : reading.areas) {
+      design += a.verdict == layout_verdict::design;
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  std::printf(
+      "%zu lines, %.1f MiB in %.3f s: %.1f MiB/s, %.2f M lines/s on one "
+      "core; %zu design areas, %zu other entries\n",
+      lines.size(), static_cast<double>(text.size()) / (1 << 20), seconds,
+      static_cast<double>(text.size()) / (1 << 20) / seconds,
+      static_cast<double>(lines.size()) / 1e6 / seconds, design, entries);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "show" && argc > 2) {
+    for (int i = 2; i < argc; ++i) show(argv[i]);
+    return 0;
+  }
+  if (mode == "table" && argc == 3) {
+    testing::print_table(std::cout, testing::score_directory(argv[2]));
+    return 0;
+  }
+  if (mode == "speed") {
+    return speed(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 50);
+  }
+  std::fprintf(stderr,
+               "usage: listprep_layouts show CAPTURE... | table DIR | speed "
+               "[MB]\n");
+  return 1;
+}
