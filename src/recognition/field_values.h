@@ -22,25 +22,37 @@ struct calendar_date {
 // ("03-04-93" is March 4th or April 3rd; "930304" is YYMMDD or MMDDYY).
 enum class date_order { month_first, day_first, year_first };
 
+// True for a byte that boards glue to a size or date to mark a new file:
+// "*", "+", and the check mark (0xFB) and small square (0xFE) of the PC
+// character set.
+bool is_new_file_mark(char c);
+
 // Reads WORD as a size in bytes: "1234", "1,234,567", "1.234.567" (groups
-// of three), "(1234 bytes)", "{1234}".  Sizes in other units ("12k",
-// "81.6K", "25r" in 128-byte records, "1.2M") are not in bytes and give
-// nothing, as do words that are not sizes at all.
+// of three), "1234 bytes", "(1234 bytes)", "{1234}", with new-file marks
+// glued on ignored.  Sizes in other units ("12k", "81.6K", "25r" in
+// 128-byte records, "1.2M") are not in bytes and give nothing, as do words
+// that are not sizes at all, "(12)" (a download count), groups in the wrong
+// places ("1,23,4") and values past 64 bits.
 std::optional<std::uint64_t> size_in_bytes(std::string_view word);
 
 // True when WORD has the shape of a size in any unit: bytes as
-// size_in_bytes reads them, or a number with a unit "k", "K", "Kb", "M",
-// "r" (records), possibly with a new-file mark glued on ("139K+").
+// size_in_bytes reads them, or a number, possibly with a fraction ("81.6K"),
+// with a unit "k", "K", "Kb", "KB", "M", "MB", "G", "r" (128-byte records)
+// glued on or after one blank ("16 Kb"), new-file marks ignored ("139K+").
 bool looks_like_size(std::string_view word);
 
 // Reads WORD as a date: "MM-DD-YY", "MM/DD/YY", "M/D/YY", "MM-DD-YYYY",
-// "DD-Mon-YY", "DD-Mon-YYYY", "Mon DD, YYYY" and "Mon DD YYYY" (one word
-// with its blanks), "DD.MM.YY", "YY-MM-DD", "YYYY-MM-DD", and the six
-// digits "MMDDYY" or "YYMMDD" as ORDER says.  ORDER also decides numeric
-// dates whose first part may be a month or a day; a first part above 31
-// is a year and a first part above 12 a day whatever ORDER says.  A new-file
-// mark glued on ("19-May-92*") is ignored.  Gives nothing for a word that
-// is not a valid date ("00-00-80", "02-30-93", "13-13-93").
+// "DD-Mon-YY", "DD-Mon-YYYY" (or with "/" or a blank for "-"), "Mon DD,
+// YYYY" and "Mon DD YYYY" (one word with its blanks), "DD.MM.YY",
+// "YY-MM-DD", "YYYY-MM-DD", and the six digits "MMDDYY" or "YYMMDD" as
+// ORDER says.  ORDER also decides numeric dates whose first part may be a
+// month or a day; a first part above 31 (or of four digits) is a year, a
+// first part above 12 a day, and a second part above 12 a day whatever
+// ORDER says; dates with dots are day first.  Month names are English, in
+// full or in three letters, in any case.  Four-digit years are taken as
+// written from 1000 on.  New-file marks glued on ("19-May-92*") are
+// ignored.  Gives nothing for a word that is not a valid date ("00-00-80",
+// "02-30-93", "13-13-93", "13-Juin-97").
 std::optional<calendar_date> read_date(
     std::string_view word, date_order order = date_order::month_first);
 

@@ -1,0 +1,347 @@
+#include "recognition/field_values.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "text/bytes.h"
+
+namespace listprep {
+namespace {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+constexpr char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when A and B hold the same ASCII letters, case aside.
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// WORD without the new-file marks glued to its end; a word of marks only
+// is left as it is.
+std::string_view without_marks(std::string_view word) {
+  std::size_t end = word.size();
+  while (end > 1 && is_new_file_mark(word[end - 1])) --end;
+  return word.substr(0, end);
+}
+
+// The leading run of digits of TEXT, which is left holding what follows.
+std::string_view take_digits(std::string_view& text) {
+  std::size_t end = 0;
+  while (end < text.size() && is_digit(text[end])) ++end;
+  const std::string_view digits = text.substr(0, end);
+  text.remove_prefix(end);
+  return digits;
+}
+
+// The value of DIGITS, all of them digits, added to VALUE scaled by their
+// count.  Gives nothing when the result does not fit in 64 bits.
+std::optional<std::uint64_t> append_digits(std::uint64_t value,
+                                           std::string_view digits) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  for (const char c : digits) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+// A whole number of bytes: plain digits, or groups of three after a first
+// group of one to three, all separated by the same "," or ".".  Gives
+// nothing for anything else, and for a value past 64 bits.
+std::optional<std::uint64_t> read_byte_count(std::string_view text) {
+  std::string_view rest = text;
+  const std::string_view first = take_digits(rest);
+  if (first.empty()) return std::nullopt;
+  std::optional<std::uint64_t> value = append_digits(0, first);
+  if (rest.empty()) return value;
+  const char separator = rest[0];
+  if ((separator != ',' && separator != '.') || first.size() > 3) {
+    return std::nullopt;
+  }
+  while (value && !rest.empty()) {
+    if (rest[0] != separator) return std::nullopt;
+    rest.remove_prefix(1);
+    const std::string_view group = take_digits(rest);
+    if (group.size() != 3) return std::nullopt;
+    value = append_digits(*value, group);
+  }
+  return value;
+}
+
+// TEXT without a trailing " bytes" or " byte" (any case, one or more
+// blanks before it); nothing when it has no such ending.
+std::optional<std::string_view> without_bytes_unit(std::string_view text) {
+  for (const std::string_view unit : {"bytes", "byte"}) {
+    if (text.size() <= unit.size()) continue;
+    const std::size_t at = text.size() - unit.size();
+    if (!equal_ignoring_case(text.substr(at), unit)) continue;
+    std::size_t end = at;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    if (end == at || end == 0) return std::nullopt;
+    return text.substr(0, end);
+  }
+  return std::nullopt;
+}
+
+// The units a size in another unit than bytes is written with.
+constexpr std::string_view kSizeUnits[] = {"k",  "K",  "kb", "Kb", "KB",
+                                           "kB", "M",  "Mb", "MB", "G",
+                                           "Gb", "GB", "r",  "R"};
+
+// True when TEXT is a number, possibly with a fraction or groups ("81.6",
+// "1,234"), followed by a unit of kSizeUnits, possibly after one blank.
+bool is_size_with_unit(std::string_view text) {
+  std::string_view rest = text;
+  if (take_digits(rest).empty()) return false;
+  while (rest.size() > 1 && (rest[0] == '.' || rest[0] == ',') &&
+         is_digit(rest[1])) {
+    rest.remove_prefix(1);
+    take_digits(rest);
+  }
+  if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+  for (const std::string_view unit : kSizeUnits) {
+    if (rest == unit) return true;
+  }
+  return false;
+}
+
+constexpr bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+constexpr int days_in_month(int year, int month) {
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30,
+                                         31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year)
+             ? 29
+             : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// The date of YEAR (as written: two or four digits), MONTH and DAY when it
+// is one; nothing for a month outside 1..12, a day the month does not have,
+// a year of one or three digits or a four-digit year below 1000.
+std::optional<calendar_date> make_date(std::string_view year, int month,
+                                       int day) {
+  int y = 0;
+  for (const char c : year) y = y * 10 + (c - '0');
+  if (year.size() == 2) {
+    y += y >= 70 ? 1900 : 2000;
+  } else if (year.size() != 4 || y < 1000) {
+    return std::nullopt;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(y, month)) {
+    return std::nullopt;
+  }
+  return calendar_date{y, month, day};
+}
+
+// The value of one or two DIGITS; -1 for none or more than two.
+int small_number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 2) return -1;
+  int value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+// The month that NAME, an English month name in full or in three letters
+// ("Sept" too), stands for, 1..12; 0 for any other word.
+int month_number(std::string_view name) {
+  constexpr std::string_view kNames[] = {
+      "january", "february", "march",     "april",   "may",      "june",
+      "july",    "august",   "september", "october", "november", "december"};
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (equal_ignoring_case(name, kNames[i]) ||
+        equal_ignoring_case(name, kNames[i].substr(0, 3)) ||
+        (i == 8 && equal_ignoring_case(name, "sept"))) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+// The leading run of letters of TEXT, which is left holding what follows.
+std::string_view take_letters(std::string_view& text) {
+  std::size_t end = 0;
+  while (end < text.size() && is_letter(text[end])) ++end;
+  const std::string_view letters = text.substr(0, end);
+  text.remove_prefix(end);
+  return letters;
+}
+
+// Drops the leading blanks of TEXT; true when there was at least one.
+bool skip_blanks(std::string_view& text) {
+  std::size_t end = 0;
+  while (end < text.size() && text[end] == ' ') ++end;
+  text.remove_prefix(end);
+  return end > 0;
+}
+
+// A date with a month name: "DD-Mon-YY", "DD-Mon-YYYY" (also with "/" or
+// blanks for "-"), "Mon DD, YYYY" and "Mon DD YYYY".
+std::optional<calendar_date> read_named_month(std::string_view text) {
+  std::string_view rest = text;
+  if (is_letter(rest[0])) {
+    const int month = month_number(take_letters(rest));
+    if (month == 0 || !skip_blanks(rest)) return std::nullopt;
+    const int day = small_number(take_digits(rest));
+    if (!rest.empty() && rest[0] == ',') rest.remove_prefix(1);
+    if (!skip_blanks(rest)) return std::nullopt;
+    const std::string_view year = take_digits(rest);
+    if (!rest.empty()) return std::nullopt;
+    return make_date(year, month, day);
+  }
+  const int day = small_number(take_digits(rest));
+  if (rest.empty()) return std::nullopt;
+  const char separator = rest[0];
+  if (separator != '-' && separator != '/' && separator != ' ') {
+    return std::nullopt;
+  }
+  rest.remove_prefix(1);
+  const int month = month_number(take_letters(rest));
+  if (month == 0 || rest.empty() || rest[0] != separator) return std::nullopt;
+  rest.remove_prefix(1);
+  const std::string_view year = take_digits(rest);
+  if (!rest.empty()) return std::nullopt;
+  return make_date(year, month, day);
+}
+
+// A date of three numbers between the same "-", "/" or ".", in the order
+// the numbers and ORDER give (see read_date).
+std::optional<calendar_date> read_numeric(std::string_view text,
+                                          date_order order) {
+  std::string_view rest = text;
+  std::string_view parts[3];
+  char separator = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (rest.empty()) return std::nullopt;
+      if (i == 1) separator = rest[0];
+      if (rest[0] != separator) return std::nullopt;
+      rest.remove_prefix(1);
+    }
+    parts[i] = take_digits(rest);
+    if (parts[i].empty() || parts[i].size() > 4) return std::nullopt;
+  }
+  if (!rest.empty() ||
+      (separator != '-' && separator != '/' && separator != '.')) {
+    return std::nullopt;
+  }
+  const int first = small_number(parts[0]);
+  const int second = small_number(parts[1]);
+  if (parts[0].size() == 4 || first > 31) {
+    return make_date(parts[0], second, small_number(parts[2]));
+  }
+  const int third = small_number(parts[2]);
+  if (first > 12 || separator == '.') {
+    return make_date(parts[2], second, first);
+  }
+  if (second > 12) return make_date(parts[2], first, second);
+  switch (order) {
+    case date_order::month_first:
+      return make_date(parts[2], first, second);
+    case date_order::day_first:
+      return make_date(parts[2], second, first);
+    case date_order::year_first:
+      return make_date(parts[0], second, third);
+  }
+  return std::nullopt;
+}
+
+// Six digits as "MMDDYY", "DDMMYY" or "YYMMDD" by ORDER, or "YYMMDD" when
+// the first two are above 31.
+std::optional<calendar_date> read_six_digits(std::string_view text,
+                                             date_order order) {
+  const std::string_view a = text.substr(0, 2);
+  const std::string_view b = text.substr(2, 2);
+  const std::string_view c = text.substr(4, 2);
+  if (small_number(a) > 31) order = date_order::year_first;
+  switch (order) {
+    case date_order::month_first:
+      return make_date(c, small_number(a), small_number(b));
+    case date_order::day_first:
+      return make_date(c, small_number(b), small_number(a));
+    case date_order::year_first:
+      return make_date(a, small_number(b), small_number(c));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_new_file_mark(char c) {
+  // 0xFB and 0xFE are the check mark and the small square of the PC
+  // character set.
+  return c == '*' || c == '+' || byte_code(c) == 0xFB || byte_code(c) == 0xFE;
+}
+
+std::optional<std::uint64_t> size_in_bytes(std::string_view word) {
+  std::string_view text = without_marks(word);
+  if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
+    return read_byte_count(text.substr(1, text.size() - 2));
+  }
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+    text = text.substr(1, text.size() - 2);
+    const std::optional<std::string_view> count = without_bytes_unit(text);
+    if (!count) return std::nullopt;  // "(12)" counts downloads
+    return read_byte_count(*count);
+  }
+  if (const std::optional<std::string_view> count = without_bytes_unit(text)) {
+    return read_byte_count(*count);
+  }
+  return read_byte_count(text);
+}
+
+bool looks_like_size(std::string_view word) {
+  return size_in_bytes(word).has_value() ||
+         is_size_with_unit(without_marks(word));
+}
+
+std::optional<calendar_date> read_date(std::string_view word,
+                                       date_order order) {
+  const std::string_view text = without_marks(word);
+  if (text.empty()) return std::nullopt;
+  std::string_view rest = text;
+  if (take_digits(rest).size() == 6 && rest.empty()) {
+    return read_six_digits(text, order);
+  }
+  if (is_digit(text[0])) {
+    if (const std::optional<calendar_date> date = read_numeric(text, order)) {
+      return date;
+    }
+  }
+  return read_named_month(text);
+}
+
+std::string_view iso_date(const calendar_date& date, char (&out)[10]) {
+  const auto put = [&out](std::size_t at, int value, std::size_t digits) {
+    for (std::size_t i = digits; i > 0; --i) {
+      out[at + i - 1] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+  };
+  put(0, date.year, 4);
+  out[4] = '-';
+  put(5, date.month, 2);
+  out[7] = '-';
+  put(8, date.day, 2);
+  return std::string_view(out, sizeof out);
+}
+
+}  // namespace listprep
