@@ -105,6 +105,7 @@ constexpr std::string_view kColumnWords[] = {
     "points",  "&"};
 
 bool is_column_word(std::string_view word) {
+  if (word.size() > 12) return false;
   while (!word.empty() && (word.back() == ':' || word.back() == '-')) {
     word.remove_suffix(1);
   }
@@ -163,7 +164,8 @@ bool is_total_line(const words& w) {
 }
 
 bool is_header_row(const words& w) {
-  if (w.count < 2) return false;
+  // Header rows start with a column's name ("Name", "#", "File").
+  if (w.count < 2 || !is_column_word(w[0])) return false;
   std::size_t named = 0;
   std::size_t others = 0;
   for (std::size_t i = 0; i < w.count && i < 10; ++i) {
@@ -592,16 +594,18 @@ bool is_statistics_line(const words& w) {
   std::size_t labels = 0;
   std::size_t units = 0;
   for (std::size_t i = 0; i < w.count && i < 16; ++i) {
-    const shape s = w.shape_at(i);
-    if (s == shape::label) ++labels;
-    if (i > 0 && (s == shape::word) &&
-        (is_bytes_word(w[i]) || equal_folded(w[i], "dls") ||
-         equal_folded(w[i], "downloads")) &&
-        is_size_word(w.shape_at(i - 1))) {
+    const std::string_view word = w[i];
+    // Only words ending in a colon and unit words are looked at closely.
+    if (word.back() == ':') {
+      if (w.shape_at(i) == shape::label) ++labels;
+    } else if (i > 0 && word.size() <= 9 && word.size() >= 3 &&
+               (is_bytes_word(word) || equal_folded(word, "dls") ||
+                equal_folded(word, "downloads")) &&
+               is_size_word(w.shape_at(i - 1))) {
       ++units;
     }
   }
-  if (w.count > 0 && w.shape_at(0) == shape::label && labels >= 1) {
+  if (w.count > 0 && w[0].back() == ':' && w.shape_at(0) == shape::label) {
     return !equal_folded(w[0], "description:") && !equal_folded(w[0], "desc:");
   }
   return labels + units >= 2;

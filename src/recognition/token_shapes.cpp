@@ -345,7 +345,14 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
 }
 
 int month_number(std::string_view word) {
-  if (word.size() < 3) return 0;
+  if (word.size() < 3 || word.size() > 9) return 0;
+  switch (lowered(at(word, 0))) {
+    case 'j': case 'f': case 'm': case 'a': case 's': case 'o': case 'n':
+    case 'd':
+      break;
+    default:
+      return 0;
+  }
   for (std::size_t m = 0; m < 12; ++m) {
     if (!equal_folded(word.substr(0, 3), kMonths[m])) continue;
     const std::string_view tail = word.substr(3);
