@@ -676,6 +676,13 @@ sketch unpack(std::uint64_t v) {
   return s;
 }
 
+// The size in bytes that WORD shows, as the field values read it, else as
+// the shapes do.
+std::optional<std::uint64_t> bytes_of(std::string_view word) {
+  if (auto bytes = size_in_bytes(word)) return bytes;
+  return shapes::read_shape_bytes(word);
+}
+
 std::uint16_t column16(std::size_t c) {
   return static_cast<std::uint16_t>(std::min<std::size_t>(c, 0xFFFF));
 }
@@ -684,7 +691,14 @@ std::uint16_t column16(std::size_t c) {
 // upper-case name at the line's start, a size in bytes, an MM-DD-YY date,
 // and no counter or mark after them.
 bool is_design_line(const words& w) {
-  if (w.count < 3 || w.tokens[0].begin != 0) return false;
+  if (w.count < 3) return false;
+  // The name starts the line, or follows colour codes only.
+  const std::string_view before = w.line.substr(0, w.tokens[0].begin);
+  const bool coloured = !w.line.empty() && w.line[0] == '\x1b';
+  if (!before.empty() &&
+      (!coloured || before.find(' ') != std::string_view::npos)) {
+    return false;
+  }
   const std::string_view name = w[0];
   const std::string_view size = w[1];
   const std::string_view date = w[2];
@@ -707,6 +721,7 @@ bool is_design_line(const words& w) {
       return false;
     }
   }
+  if (coloured) return true;
   const std::string_view head =
       w.line.substr(0, std::min(w.line.size(), kClassificationView));
   return is_listing_line(head, 0);
@@ -859,7 +874,7 @@ void fill_size(auto_entry& e, const words& w, span_of s) {
       first.remove_prefix(1);
     }
     e.size.assign(first);
-    e.size_bytes = shapes::read_shape_bytes(first);
+    e.size_bytes = bytes_of(first);
     return;
   }
   if (s.end == s.begin + 2) {
@@ -867,7 +882,7 @@ void fill_size(auto_entry& e, const words& w, span_of s) {
     return;
   }
   e.size.assign(first);
-  e.size_bytes = shapes::read_shape_bytes(first);
+  e.size_bytes = bytes_of(first);
   if (e.size.size() >= 2 && e.size.front() == '{' && e.size.back() == '}') {
     e.size = e.size.substr(1, e.size.size() - 2);
   }
@@ -882,6 +897,7 @@ std::optional<calendar_date> date_of(const words& w, span_of s) {
   if (shapes::shape_of(word) == shape::six_digits) {
     return shapes::read_six_digits(word);
   }
+  if (auto date = read_date(word)) return date;
   return shapes::read_shape_date(word);
 }
 
@@ -950,7 +966,7 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
     const std::string_view size = ext.substr(i);
     ext = ext.substr(0, i);
     e.size.assign(size);
-    e.size_bytes = shapes::read_shape_bytes(size);
+    e.size_bytes = bytes_of(size);
   }
   e.name.append(ext);
 }
