@@ -216,6 +216,69 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        3,
        {{"GAME.ZIP", "12345", 12345, "", std::nullopt, std::nullopt, "",
          "A game of skill for two players."}}},
+      {"size before the name",
+       "  12345  FOO.ZIP   A foo program\n"
+       "    345  BAR.ARJ   The bar\n"
+       " 999999  BAZ.LZH   Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "", std::nullopt, std::nullopt, "",
+         "A foo program"}}},
+      {"sizes in braces, month-name dates with a four-digit year",
+       "FOO.ZIP    {12345}  May 18, 1991  A foo program\n"
+       "BAR.ARJ    {345}    Jun 1, 1992   The bar\n"
+       "BAZ.LZH    {99}     Dec 31, 1993  Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "May 18, 1991", calendar_date{1991, 5, 18},
+         std::nullopt, "", "A foo program"}}},
+      {"day-first dates with dots",
+       "FOO.ZIP     12345  18.05.91  Ein Programm\n"
+       "BAR.ARJ       345  01.06.92  Noch eins\n"
+       "BAZ.LZH        99  31.12.93  Drei\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "18.05.91", calendar_date{1991, 5, 18},
+         std::nullopt, "", "Ein Programm"},
+        {"BAR.ARJ", "345", 345, "01.06.92", calendar_date{1992, 6, 1},
+         std::nullopt, "", "Noch eins"}}},
+      {"six-digit dates",
+       "FOO.ZIP   12345  910518  A foo program\n"
+       "BAR.ARJ     345  060192  The bar\n"
+       "BAZ.LZH      99  931231  Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "910518", calendar_date{1991, 5, 18},
+         std::nullopt, "", "A foo program"},
+        {"BAR.ARJ", "345", 345, "060192", calendar_date{1992, 6, 1},
+         std::nullopt, "", "The bar"}}},
+      {"a statistics line between name and text",
+       "FOO.ZIP\n"
+       "  12345 bytes : 12 Dls : ULed on 05/18/91 : ULed by JOE\n"
+       "  A foo program\n"
+       "BAR.ARJ\n"
+       "  345 bytes : 1 Dls : ULed on 06/01/92 : ULed by SAM\n"
+       "  The bar\n"
+       "BAZ.LZH\n"
+       "  99 bytes : 0 Dls : ULed on 12/31/93 : ULed by AL\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "05/18/91", calendar_date{1991, 5, 18}, 12,
+         "", "A foo program", {{"uploader", "JOE"}}}}},
+      {"comma-separated catalogue",
+       "\"FOO.ZIP\",12345,\"05-18-91\",\"A foo, program\"\n"
+       "\"BAR.ARJ\",345,\"06-01-92\",\"The bar\"\n"
+       "\"BAZ.LZH\",99,\"12-31-93\",\"Bazzz\"\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "05-18-91", calendar_date{1991, 5, 18},
+         std::nullopt, "", "A foo, program"}}},
+      {"DOS directory",
+       "GAMES1   ZIP     12345  05-18-91  10:22a\n"
+       "GAMES2   ZIP       345  06-01-92   1:22p\n"
+       "README            99  12-31-93  12:00p\n"
+       "        3 file(s)      12789 bytes\n",
+       3,
+       {{"GAMES1.ZIP", "12345", 12345, "05-18-91", calendar_date{1991, 5, 18},
+         std::nullopt, "", "", {{"time", "10:22a"}}},
+        {"GAMES2.ZIP", "345", 345, "06-01-92", calendar_date{1992, 6, 1},
+         std::nullopt, "", ""},
+        {"README", "99", 99, "12-31-93", calendar_date{1993, 12, 31},
+         std::nullopt, "", ""}}},
       {"dates last in brackets, control bytes before names",
        "\x04GRAPH.ZIP  23k  Graph plotter  (03/04/93)\n"
        "\x17PLOT.ZIP   2k   Plot tool  (3/5/93)\n"

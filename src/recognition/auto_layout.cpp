@@ -152,11 +152,12 @@ bool is_total_line(const words& w) {
       equal_folded(first, "subtotal")) {
     return true;
   }
-  // "12 files, 1,234 bytes", "8 File(s)  123,456 bytes", "3 new files".
+  // "12 files, 1,234 bytes", "8 File(s)  123,456 bytes", "3 new files",
+  // "1,234 bytes in 12 files".
   if (!is_digit(byte_at(first, 0))) return false;
-  for (std::size_t i = 1; i < w.count && i < 4; ++i) {
+  for (std::size_t i = 1; i < w.count && i < 6; ++i) {
     const std::string_view word = w[i];
-    if (starts_folded(word, "file") || starts_folded(word, "bytes")) {
+    if (starts_folded(word, "file") && word.find('.') == std::string_view::npos) {
       return true;
     }
   }
@@ -188,6 +189,7 @@ enum class family : unsigned char {
   size_first,   // a size, then a name with an extension, text
   multi,        // several "NAME SIZE" groups
   unix_ls,      // "-rw-r--r--  1 owner group  1234 May 18  1991 name"
+  csv,          // "FOO.ZIP",1234,"05-18-91","text"
   bare,         // a name, then text at a column: FILES.BBS
   name_alone,   // a name and nothing else (its fields on the line below)
   count,
@@ -216,6 +218,7 @@ struct mapping {
   span_of cost;
   span_of crc;
   span_of time;
+  span_of uploader;
   bool mark = false;
   std::size_t text_begin = kNone;  // the description's words
   std::size_t text_end = kNone;
@@ -629,8 +632,85 @@ void map_statistics(const words& w, mapping& m) {
       m.count = {i, i + 1};
     } else if (s == shape::date) {
       (m.date.found() ? m.date2 : m.date) = {i, i + 1};
+    } else if (i > 0 && equal_folded(w[i], "by") && i + 1 < w.count &&
+               (starts_folded(w[i - 1], "ul") || starts_folded(w[i - 1], "upl"))) {
+      // "ULed by NAME": the name up to the next separator.
+      std::size_t end = i + 1;
+      while (end < w.count && w.shape_at(end) != shape::separator) ++end;
+      m.uploader = {i + 1, end};
     }
   }
+}
+
+// The fields of a comma-separated line, without their quotes and blanks.
+struct csv_row {
+  static constexpr std::size_t kMaxFields = 16;
+  std::array<std::string_view, kMaxFields> fields;
+  std::array<bool, kMaxFields> quoted{};
+  std::size_t count = 0;
+  std::size_t name = kNone;  // the field that holds the file name
+};
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && shapes::is_blank_byte(byte_at(s, 0))) s.remove_prefix(1);
+  while (!s.empty() && shapes::is_blank_byte(byte_at(s, s.size() - 1))) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+// Splits LINE at its commas outside double quotes into ROW; false when it
+// has fewer than three fields, more than kMaxFields or an open quote.
+bool split_csv(std::string_view line, csv_row& row) {
+  row.count = 0;
+  std::size_t i = 0;
+  const std::size_t n = std::min(line.size(), shapes::kScanLength);
+  while (i <= n) {
+    if (row.count == csv_row::kMaxFields) return false;
+    while (i < n && line[i] == ' ') ++i;
+    if (i < n && line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos || close >= n) return false;
+      row.fields[row.count] = line.substr(i + 1, close - i - 1);
+      row.quoted[row.count] = true;
+      i = close + 1;
+      while (i < n && line[i] == ' ') ++i;
+      if (i < n && line[i] != ',') return false;
+    } else {
+      std::size_t comma = line.find(',', i);
+      if (comma == std::string_view::npos || comma > n) comma = n;
+      row.fields[row.count] = trimmed(line.substr(i, comma - i));
+      row.quoted[row.count] = false;
+      i = comma;
+    }
+    ++row.count;
+    ++i;  // past the comma
+  }
+  return row.count >= 3;
+}
+
+// True when ROW is a catalogue line: a file name in one of its first
+// three fields and a size or a date in another.
+bool map_csv(std::string_view line, csv_row& row) {
+  if (line.find(',') == std::string_view::npos || !split_csv(line, row)) {
+    return false;
+  }
+  row.name = kNone;
+  for (std::size_t f = 0; f < row.count && f < 3; ++f) {
+    if (shapes::is_name_with_extension(row.fields[f])) {
+      row.name = f;
+      break;
+    }
+  }
+  if (row.name == kNone) return false;
+  for (std::size_t f = 0; f < row.count; ++f) {
+    if (f == row.name || row.fields[f].empty()) continue;
+    const shape s = shapes::shape_of(row.fields[f]);
+    if (s == shape::date || is_size_word(s) || s == shape::six_digits) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------
@@ -786,6 +866,13 @@ sketch sketch_line(std::string_view line) {
   if (indent <= kMaxEntryIndent) {
     mapping m;
     map_line(w, m);
+    csv_row row;
+    if (m.kind == family::none && map_csv(line, row)) {
+      s.kind = line_kind::candidate;
+      s.fam = family::csv;
+      s.name_column = column16(row.name);
+      return s;
+    }
     if (m.kind != family::none) {
       s.kind = line_kind::candidate;
       s.fam = m.kind;
@@ -939,6 +1026,7 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
   if (m.cost.found()) set_field(e, "cost", span_text(w, m.cost));
   if (m.crc.found()) set_field(e, "crc", span_text(w, m.crc));
   if (m.time.found()) set_field(e, "time", span_text(w, m.time));
+  if (m.uploader.found()) set_field(e, "uploader", span_text(w, m.uploader));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {
@@ -1017,6 +1105,57 @@ void append_continuation(auto_entry& e, const words& w) {
                                 w.tokens[w.count - 1].end - w.tokens[i].begin));
 }
 
+// Takes the catalogue line LINE apart into E: the name field; after it a
+// date-shaped field is the date and the longest number the size; numbers
+// before it count entries; the longest quoted text, or the unquoted texts
+// joined, the description.
+void read_csv_entry(std::string_view line, auto_entry& e) {
+  csv_row row;
+  map_csv(line, row);
+  e.name.assign(row.fields[row.name]);
+  std::size_t size_field = kNone;
+  std::size_t text_field = kNone;
+  for (std::size_t f = 0; f < row.count; ++f) {
+    const std::string_view field = row.fields[f];
+    if (f == row.name || field.empty()) continue;
+    const shape s = shapes::shape_of(field);
+    if (f < row.name && is_size_word(s)) {
+      set_field(e, "number", field);
+    } else if ((s == shape::date || s == shape::six_digits) && e.date.empty()) {
+      e.date.assign(shapes::without_marks(field));
+      e.date_value = s == shape::date ? read_date(e.date)
+                                      : shapes::read_six_digits(field);
+      if (!e.date_value) e.date_value = shapes::read_shape_date(e.date);
+    } else if (is_size_word(s)) {
+      if (size_field == kNone || field.size() > row.fields[size_field].size()) {
+        size_field = f;
+      }
+    } else if (row.quoted[f]) {
+      if (text_field == kNone || field.size() > row.fields[text_field].size()) {
+        text_field = f;
+      }
+    }
+  }
+  if (size_field != kNone) {
+    e.size.assign(row.fields[size_field]);
+    e.size_bytes = bytes_of(e.size);
+  }
+  if (text_field != kNone) {
+    append_squeezed(e.description, row.fields[text_field]);
+    return;
+  }
+  for (std::size_t f = row.name + 1; f < row.count; ++f) {
+    const std::string_view field = row.fields[f];
+    const shape s = shapes::shape_of(field);
+    if (field.empty() || f == size_field || s == shape::date ||
+        s == shape::six_digits || is_size_word(s)) {
+      continue;
+    }
+    if (!e.description.empty()) e.description.push_back(',');
+    append_squeezed(e.description, field);
+  }
+}
+
 struct vote {
   std::array<std::size_t, kFamilies> families{};
   std::size_t design = 0;
@@ -1027,7 +1166,8 @@ struct vote {
     return families[static_cast<std::size_t>(family::name_fields)] +
            families[static_cast<std::size_t>(family::size_first)] +
            families[static_cast<std::size_t>(family::multi)] +
-           families[static_cast<std::size_t>(family::unix_ls)];
+           families[static_cast<std::size_t>(family::unix_ls)] +
+           families[static_cast<std::size_t>(family::csv)];
   }
 };
 
@@ -1112,6 +1252,14 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
                        name_votes < kMinVotes;
           break;
       }
+    }
+    if (entry_line && s.fam == family::csv) {
+      read_csv_entry(lines[n], out.add_entry());
+      out.entries.back().first_line = out.entries.back().last_line = n;
+      current = nullptr;
+      out.roles[n] = line_role::entry;
+      out.reasons[n] = drop_reason::none;
+      continue;
     }
     if (entry_line) {
       mapping m;
