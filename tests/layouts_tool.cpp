@@ -4,12 +4,16 @@
 //   listprep_layouts show CAPTURE...   areas, verdicts, entries and roles
 //   listprep_layouts table DIR         the accuracy table over DIR's
 //                                      <id>.txt and <id>.expected
-//   listprep_layouts speed [MB]        read_area over a generated capture
+//   listprep_layouts speed [MB [THREADS]]  read_area over a generated
+//                                      capture, in windows of 4096 lines
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "capture_generator.h"
 #include "recognition/auto_layout.h"
@@ -68,7 +72,35 @@ void show(const char* path) {
   }
 }
 
-int speed(std::uint64_t megabytes) {
+// Reads LINES in windows of a few thousand lines, the windows shared out
+// over THREADS threads; counts the design areas and the other entries.
+void read_windows(const std::vector<std::string_view>& lines, unsigned threads,
+                  std::size_t& design, std::size_t& entries) {
+  constexpr std::size_t kWindow = 4096;
+  std::vector<std::size_t> designs(threads), counts(threads);
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      area_reading reading;
+      for (std::size_t i = t * kWindow; i < lines.size();
+           i += threads * kWindow) {
+        const std::size_t n = std::min(kWindow, lines.size() - i);
+        read_area(std::span(lines).subspan(i, n), reading);
+        counts[t] += reading.entries.size();
+        for (const auto& a : reading.areas) {
+          designs[t] += a.verdict == layout_verdict::design;
+        }
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  for (unsigned t = 0; t < threads; ++t) {
+    design += designs[t];
+    entries += counts[t];
+  }
+}
+
+int speed(std::uint64_t megabytes, unsigned threads) {
   const std::string capture = bench::generate_capture(
       bench::capture_kind::realistic, megabytes << 20, 7);
   std::string text;
@@ -76,28 +108,32 @@ int speed(std::uint64_t megabytes) {
     if (c != '\r') text.push_back(c);
   }
   const auto lines = testing::capture_lines(text);
-  area_reading reading;
-  constexpr std::size_t kWindow = 4096;
+  // The best of three runs, the machine being shared.
   std::size_t entries = 0;
   std::size_t design = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < lines.size(); i += kWindow) {
-    const std::size_t n = std::min(kWindow, lines.size() - i);
-    read_area(std::span(lines).subspan(i, n), reading);
-    entries += reading.entries.size();
-    for (const auto& a : reading.areas) {
-      design += a.verdict == layout_verdict::design;
-    }
+  double seconds = 1e9;
+  double cpu_seconds = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    entries = design = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
+    read_windows(lines, threads, design, entries);
+    cpu_seconds = std::min(
+        cpu_seconds,
+        static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC);
+    seconds = std::min(seconds, std::chrono::duration<double>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-          .count();
   std::printf(
-      "%zu lines, %.1f MiB in %.3f s: %.1f MiB/s, %.2f M lines/s on one "
-      "core; %zu design areas, %zu other entries\n",
+      "%zu lines, %.1f MiB in %.3f s: %.1f MiB/s, %.2f M lines/s on %u "
+      "threads; %.1f MiB per processor second; %zu design areas, %zu other "
+      "entries\n",
       lines.size(), static_cast<double>(text.size()) / (1 << 20), seconds,
       static_cast<double>(text.size()) / (1 << 20) / seconds,
-      static_cast<double>(lines.size()) / 1e6 / seconds, design, entries);
+      static_cast<double>(lines.size()) / 1e6 / seconds, threads,
+      static_cast<double>(text.size()) / (1 << 20) / cpu_seconds, design,
+      entries);
   return 0;
 }
 
@@ -114,10 +150,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "speed") {
-    return speed(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 50);
+    const unsigned threads =
+        argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10))
+                 : 1;
+    return speed(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 50,
+                 threads == 0 ? 1 : threads);
   }
   std::fprintf(stderr,
                "usage: listprep_layouts show CAPTURE... | table DIR | speed "
-               "[MB]\n");
+               "[MB [THREADS]]\n");
   return 1;
 }
