@@ -187,6 +187,18 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        5,
        {{"FOO.ZIP", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "A fine program for all"}}},
+      {"DESCRIPT.ION: the text one blank after the name",
+       "FOO.ZIP A fine program for all\n"
+       "BARBAZ.ARJ Another one\n"
+       "B.LZH Third file here\n"
+       "QUX12345.ZIP Yet another\n"
+       "  continued here\n"
+       "ZAP.EXE The last one\n",
+       5,
+       {{"FOO.ZIP", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "A fine program for all"},
+        {"BARBAZ.ARJ", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Another one"}}},
       {"statistics under the name",
        "TOOL.ZIP\n Size: 5073  Date: 05/18/91  D/L: 76\n"
        "GAME.ZIP\n Size: 1234  Date: 05/19/91  D/L: 6\n"
@@ -370,6 +382,9 @@ TEST(ReadArea, ProseMenusAndRequestTablesGiveNoEntries) {
       "More (Y/n)?\n",
       // A request table of names: no sizes, no text, no column.
       "Requested:\nFOO.ZIP\nBAR.ZIP\nBAZ.ZIP\n",
+      // Numbered names with text and nothing else: too little to go on.
+      "1  FOO.ZIP  A fine program\n2  BAR.ZIP  Another one\n"
+      "3  BAZ.ZIP  Third\n",
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(text);

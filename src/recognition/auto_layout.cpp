@@ -530,8 +530,11 @@ void map_line(const words& w, mapping& m) {
   span_of lead_size;
   for (; i < w.count && i < 3; ++i) {
     const shape s = w.shape_at(i);
-    if (s == shape::entry_number || (s == shape::number && w[i].size() <= 4 &&
-                                     m.number.found())) {
+    // "1.", "C01.01", "P001 09"; a number of one or two digits counts
+    // entries too.
+    if (s == shape::entry_number ||
+        (s == shape::number &&
+         (w[i].size() <= 2 || (w[i].size() <= 4 && m.number.found())))) {
       (m.number.found() ? m.number2 : m.number) = {i, i + 1};
     } else if (is_size_word(s) && !lead_size.found() && !m.number.found()) {
       lead_size = {i, i + 1};
@@ -1210,7 +1213,10 @@ layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
   const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
   std::size_t at_mode = 0;
   mode_of(v.text_columns, &at_mode);
-  if (bare >= 5 && at_mode * 5 >= bare * 3 && bare * 10 >= v.lines) {
+  // FILES.BBS: the texts start at one column, or nearly every line is
+  // a name and its text.
+  if (bare >= 5 && bare * 10 >= v.lines &&
+      (at_mode * 5 >= bare * 3 || bare * 10 >= v.lines * 8)) {
     return layout_verdict::other;
   }
   return layout_verdict::undecided;
@@ -1223,7 +1229,10 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
   const bool files_bbs = strong < kMinVotes;
   std::size_t name_votes = 0;
   const std::size_t name_column = mode_of(v.name_columns, &name_votes);
-  const std::size_t text_column = mode_of(v.text_columns, nullptr);
+  std::size_t text_votes = 0;
+  const std::size_t text_column = mode_of(v.text_columns, &text_votes);
+  const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
+  const bool text_column_rules = text_votes * 5 >= bare * 3;
   const std::size_t first_entry = out.entries.size();
   auto_entry* current = nullptr;
   std::size_t current_index = 0;
@@ -1238,10 +1247,11 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
     if (s.kind == line_kind::candidate) {
       switch (s.fam) {
         case family::bare:
-          entry_line = files_bbs &&
-                       std::size_t{s.text_column} + 1 >= text_column &&
-                       s.text_column <= text_column + 1 &&
-                       s.name_column <= kMaxEntryIndent;
+          entry_line = files_bbs && (text_column_rules
+                                         ? std::size_t{s.text_column} + 1 >=
+                                                   text_column &&
+                                               s.text_column <= text_column + 1
+                                         : s.name_column == 0);
           break;
         case family::name_alone:
           entry_line = n + 1 < last &&
