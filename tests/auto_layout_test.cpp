@@ -142,15 +142,29 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        "2.  VIRUS.TXT     Free  3k   More about viruses  14\n"
        "3.  HACKING.DOC   Free  120k A long read  7\n",
        3,
-       {{"12TRICKS.HAC", "12k", std::nullopt, "", std::nullopt, 0, "",
-         "12 tricks virus text", {{"number", "1."}, {"cost", "Free"}}}}},
+       {{"12TRICKS.HAC",
+         "12k",
+         std::nullopt,
+         "",
+         std::nullopt,
+         0,
+         "",
+         "12 tricks virus text",
+         {{"number", "1."}, {"cost", "Free"}}}}},
       {"volume catalogue with padded names",
        "050.01  CARDIAC .MWB  4K  Cardiac arrest\n"
        "050.02  AGENT#1 .ZIP  12K  Secret agent\n"
        "050.03  OTHERSYS.     3K  Other systems\n",
        3,
-       {{"CARDIAC.MWB", "4K", std::nullopt, "", std::nullopt, std::nullopt, "",
-         "Cardiac arrest", {{"number", "050.01"}}},
+       {{"CARDIAC.MWB",
+         "4K",
+         std::nullopt,
+         "",
+         std::nullopt,
+         std::nullopt,
+         "",
+         "Cardiac arrest",
+         {{"number", "050.01"}}},
         {"AGENT#1.ZIP", "12K", std::nullopt, "", std::nullopt, std::nullopt, "",
          "Secret agent"},
         {"OTHERSYS", "3K", std::nullopt, "", std::nullopt, std::nullopt, "",
@@ -160,11 +174,12 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        "FOO     .COM  12r : BAR     .LBR  14r : BAZ     .LBR    1r\n"
        "Q       .COM   2r : W       .LBR   3r\n",
        8,
-       {{"ENSOFT.COM", "25r", std::nullopt, "", std::nullopt, std::nullopt, "", ""},
-        {"DISKPLOT.LBR", "146r", std::nullopt, "", std::nullopt, std::nullopt, "",
+       {{"ENSOFT.COM", "25r", std::nullopt, "", std::nullopt, std::nullopt, "",
          ""},
-        {"ZMD150.LBR", "1488r", std::nullopt, "", std::nullopt, std::nullopt, "",
-         ""}}},
+        {"DISKPLOT.LBR", "146r", std::nullopt, "", std::nullopt, std::nullopt,
+         "", ""},
+        {"ZMD150.LBR", "1488r", std::nullopt, "", std::nullopt, std::nullopt,
+         "", ""}}},
       {"unix ls -l",
        "./pub/amiga:\n"
        "total 4\n"
@@ -175,8 +190,15 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        3,
        {{"AmigaGuide_Demo.lha", "12345", 12345, "May 18 1991",
          calendar_date{1991, 5, 18}, std::nullopt, "", ""},
-        {"Other File.txt", "2345", 2345, "Jun 1", std::nullopt, std::nullopt, "",
-         "", {{"time", "12:30"}}}}},
+        {"Other File.txt",
+         "2345",
+         2345,
+         "Jun 1",
+         std::nullopt,
+         std::nullopt,
+         "",
+         "",
+         {{"time", "12:30"}}}}},
       {"FILES.BBS",
        "FOO.ZIP       A fine program for all\n"
        "BAR.ARJ       Another one\n"
@@ -212,8 +234,14 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        "Another_Long_Name.lzh  81.6K  More\n"
        "Third.lha  12k  Three\n",
        3,
-       {{"AmigaGuide_Demo.lha", "310K", std::nullopt, "", std::nullopt,
-         std::nullopt, "", "Demo of the hypertext system.",
+       {{"AmigaGuide_Demo.lha",
+         "310K",
+         std::nullopt,
+         "",
+         std::nullopt,
+         std::nullopt,
+         "",
+         "Demo of the hypertext system.",
          {{"uploader", "JOE"}}}}},
       {"a paragraph under name (N bytes)",
        "GAME.ZIP (12345 bytes)\n"
@@ -270,8 +298,15 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        "BAZ.LZH\n"
        "  99 bytes : 0 Dls : ULed on 12/31/93 : ULed by AL\n",
        3,
-       {{"FOO.ZIP", "12345", 12345, "05/18/91", calendar_date{1991, 5, 18}, 12,
-         "", "A foo program", {{"uploader", "JOE"}}}}},
+       {{"FOO.ZIP",
+         "12345",
+         12345,
+         "05/18/91",
+         calendar_date{1991, 5, 18},
+         12,
+         "",
+         "A foo program",
+         {{"uploader", "JOE"}}}}},
       {"comma-separated catalogue",
        "\"FOO.ZIP\",12345,\"05-18-91\",\"A foo, program\"\n"
        "\"BAR.ARJ\",345,\"06-01-92\",\"The bar\"\n"
@@ -285,8 +320,15 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        "README            99  12-31-93  12:00p\n"
        "        3 file(s)      12789 bytes\n",
        3,
-       {{"GAMES1.ZIP", "12345", 12345, "05-18-91", calendar_date{1991, 5, 18},
-         std::nullopt, "", "", {{"time", "10:22a"}}},
+       {{"GAMES1.ZIP",
+         "12345",
+         12345,
+         "05-18-91",
+         calendar_date{1991, 5, 18},
+         std::nullopt,
+         "",
+         "",
+         {{"time", "10:22a"}}},
         {"GAMES2.ZIP", "345", 345, "06-01-92", calendar_date{1992, 6, 1},
          std::nullopt, "", ""},
         {"README", "99", 99, "12-31-93", calendar_date{1993, 12, 31},
@@ -294,10 +336,11 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
       {"dates last in brackets, control bytes before names",
        "\x04GRAPH.ZIP  23k  Graph plotter  (03/04/93)\n"
        "\x17PLOT.ZIP   2k   Plot tool  (3/5/93)\n"
-       "\x19" "DRAW.ZIP   1k   Drawing  (03/06/1993)\n",
+       "\x19"
+       "DRAW.ZIP   1k   Drawing  (03/06/1993)\n",
        3,
-       {{"GRAPH.ZIP", "23k", std::nullopt, "03/04/93", calendar_date{1993, 3, 4},
-         std::nullopt, "", "Graph plotter"},
+       {{"GRAPH.ZIP", "23k", std::nullopt, "03/04/93",
+         calendar_date{1993, 3, 4}, std::nullopt, "", "Graph plotter"},
         {"PLOT.ZIP", "2k", std::nullopt, "3/5/93", calendar_date{1993, 3, 5},
          std::nullopt, "", "Plot tool"}}},
   };
@@ -325,16 +368,16 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
 
 TEST(ReadArea, RolesAndReasonsOfEachLine) {
   const std::string text =
-      "Files in area 3: Utilities\n"              // 0 heading
-      "NAME          SIZE   DATE      DESCRIPTION\n"  // 1 header row
+      "Files in area 3: Utilities\n"                         // 0 heading
+      "NAME          SIZE   DATE      DESCRIPTION\n"         // 1 header row
       "ADDICTIO.ZIP  4,298  19-May-92 [02] BBS Addiction\n"  // 2
-      "                     more of it\n"          // 3 continuation
-      "CARDS.ZIP    12,345  20-May-92 [13] Cards\n"  // 4
-      "\n"                                        // 5
-      "DOOM.ZIP    99,999  21-Jun-93 [14] Doom\n"   // 6
-      "Total of 3 NEW files\n"                    // 7
-      "More (Y/n)? \n"                            // 8
-      "NO CARRIER\n";                             // 9
+      "                     more of it\n"                    // 3 continuation
+      "CARDS.ZIP    12,345  20-May-92 [13] Cards\n"          // 4
+      "\n"                                                   // 5
+      "DOOM.ZIP    99,999  21-Jun-93 [14] Doom\n"            // 6
+      "Total of 3 NEW files\n"                               // 7
+      "More (Y/n)? \n"                                       // 8
+      "NO CARRIER\n";                                        // 9
   const area_reading r = read_text(text);
   ASSERT_EQ(r.roles.size(), 10u);
   ASSERT_EQ(r.reasons.size(), 10u);
@@ -428,11 +471,11 @@ TEST(ReadArea, CapturesOfTheExistingLayoutAreNeverOther) {
   }
   ASSERT_FALSE(captures.empty());
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-    captures.push_back(bench::generate_capture(
-        bench::capture_kind::realistic, 2u << 20, seed));
+    captures.push_back(bench::generate_capture(bench::capture_kind::realistic,
+                                               2u << 20, seed));
   }
-  captures.push_back(bench::generate_capture(
-      bench::capture_kind::colour, 1u << 20, 5));
+  captures.push_back(
+      bench::generate_capture(bench::capture_kind::colour, 1u << 20, 5));
   captures.push_back(bench::generate_capture(
       bench::capture_kind::long_descriptions, 1u << 20, 6));
   std::size_t design = 0;

@@ -7,9 +7,9 @@
 //   listprep_layouts speed [MB [THREADS]]  read_area over a generated
 //                                      capture, in windows of 4096 lines
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -57,8 +57,8 @@ void show(const char* path) {
                 e.downloads ? std::to_string(*e.downloads).c_str() : "-",
                 e.flags.c_str());
     for (const auto& f : e.fields) {
-      std::printf("%.*s=%s ", static_cast<int>(f.first.size()),
-                  f.first.data(), f.second.c_str());
+      std::printf("%.*s=%s ", static_cast<int>(f.first.size()), f.first.data(),
+                  f.second.c_str());
     }
     std::printf("| %s\n", e.description.c_str());
   }
@@ -118,9 +118,9 @@ int speed(std::uint64_t megabytes, unsigned threads) {
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpu_start = std::clock();
     read_windows(lines, threads, design, entries);
-    cpu_seconds = std::min(
-        cpu_seconds,
-        static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC);
+    cpu_seconds =
+        std::min(cpu_seconds, static_cast<double>(std::clock() - cpu_start) /
+                                  CLOCKS_PER_SEC);
     seconds = std::min(seconds, std::chrono::duration<double>(
                                     std::chrono::steady_clock::now() - start)
                                     .count());

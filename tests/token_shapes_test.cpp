@@ -13,7 +13,8 @@ TEST(TokenShapes, ByteKindsOfEveryByte) {
   for (int c = 0; c < 256; ++c) {
     SCOPED_TRACE(c);
     const byte_kind k = kind_of(static_cast<unsigned char>(c));
-    const bool cp437_letter = (c >= 0x80 && c <= 0xA5) || (c >= 0xE0 && c <= 0xEF);
+    const bool cp437_letter =
+        (c >= 0x80 && c <= 0xA5) || (c >= 0xE0 && c <= 0xEF);
     const bool decoration = c >= 0xB0 && c <= 0xDF;
     if (c <= ' ' || c == 0x7F || c == 0xFF || decoration) {
       EXPECT_EQ(k, byte_kind::blank);
@@ -33,7 +34,9 @@ TEST(TokenShapes, SplitSkipsBlanksEscapesAndDecoration) {
     std::vector<std::string> words;
   } cases[] = {
       {"FOO.ZIP  1234", {"FOO.ZIP", "1234"}},
-      {"  \tA\x04" "B ", {"A", "B"}},  // a control byte splits words
+      {"  \tA\x04"
+       "B ",
+       {"A", "B"}},  // a control byte splits words
       {"\x1b[1;33mGAME.ZIP\x1b[6C12345", {"GAME.ZIP", "12345"}},
       {"\xB3 caf\x82 \xBA x", {"caf\x82", "x"}},  // box bars are blanks
       {"\x1b", {}},
@@ -131,11 +134,11 @@ TEST(TokenShapes, DatesInEveryOrder) {
   } cases[] = {
       {"05-18-91", 1991, 5, 18},
       {"5/8/91", 1991, 5, 8},
-      {"03-04-93", 1993, 3, 4},    // month first where both may be
-      {"18-05-91", 1991, 5, 18},   // a first part above 12 is the day
-      {"18.05.91", 1991, 5, 18},   // dots put the day first
+      {"03-04-93", 1993, 3, 4},   // month first where both may be
+      {"18-05-91", 1991, 5, 18},  // a first part above 12 is the day
+      {"18.05.91", 1991, 5, 18},  // dots put the day first
       {"03.04.93", 1993, 4, 3},
-      {"91-05-18", 1991, 5, 18},   // above 31: the year first
+      {"91-05-18", 1991, 5, 18},  // above 31: the year first
       {"1991-05-18", 1991, 5, 18},
       {"05-18-1991", 1991, 5, 18},
       {"19-May-92", 1992, 5, 19},
@@ -161,7 +164,8 @@ TEST(TokenShapes, DatesInEveryOrder) {
   EXPECT_EQ(read_six_digits("051891"), (calendar_date{1991, 5, 18}));
   EXPECT_EQ(read_six_digits("910518"), (calendar_date{1991, 5, 18}));
   EXPECT_FALSE(read_six_digits("999999"));
-  EXPECT_EQ(read_month_date("May", "18,", "1991"), (calendar_date{1991, 5, 18}));
+  EXPECT_EQ(read_month_date("May", "18,", "1991"),
+            (calendar_date{1991, 5, 18}));
   EXPECT_EQ(read_month_date("Sept", "1", "1993"), (calendar_date{1993, 9, 1}));
   EXPECT_FALSE(read_month_date("May", "32", "1991"));
   EXPECT_FALSE(read_month_date("Mayday", "1", "1991"));

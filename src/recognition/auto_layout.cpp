@@ -95,14 +95,14 @@ struct words {
 // Lines that are never entries.
 
 constexpr std::string_view kColumnWords[] = {
-    "name",    "filename", "file",  "files",    "size",   "bytes",
-    "date",    "desc",     "description", "dl",  "dls",   "d/l",
-    "downloads", "dnlds",  "dwnlds", "cost",    "ext",    "time",
-    "uploaded", "uploader", "#",    "no.",      "num",    "type",
-    "length",  "len",      "title", "comments", "area",   "crc",
-    "author",  "filesize", "volume", "disk",    "program", "downloaded",
-    "size/date", "ul",     "by",    "added",    "uled",   "pts",
-    "points",  "&"};
+    "name",      "filename", "file",        "files",    "size",    "bytes",
+    "date",      "desc",     "description", "dl",       "dls",     "d/l",
+    "downloads", "dnlds",    "dwnlds",      "cost",     "ext",     "time",
+    "uploaded",  "uploader", "#",           "no.",      "num",     "type",
+    "length",    "len",      "title",       "comments", "area",    "crc",
+    "author",    "filesize", "volume",      "disk",     "program", "downloaded",
+    "size/date", "ul",       "by",          "added",    "uled",    "pts",
+    "points",    "&"};
 
 bool is_column_word(std::string_view word) {
   if (word.size() > 12) return false;
@@ -116,15 +116,15 @@ bool is_column_word(std::string_view word) {
 }
 
 constexpr std::string_view kModemWords[] = {
-    "OK", "CONNECT", "RING", "BUSY", "NO CARRIER", "NO DIALTONE",
-    "NO DIAL TONE", "NO ANSWER", "ERROR", "RINGING", "@D", "CARRIER"};
+    "OK",         "CONNECT",     "RING",         "BUSY",
+    "NO CARRIER", "NO DIALTONE", "NO DIAL TONE", "NO ANSWER",
+    "ERROR",      "RINGING",     "@D",           "CARRIER"};
 
 bool is_modem_line(const words& w) {
   if (w.count == 0) return false;
   const std::string_view first = w[0];
-  const std::string_view rest =
-      w.line.substr(w.tokens[0].begin,
-                    w.tokens[w.count - 1].end - w.tokens[0].begin);
+  const std::string_view rest = w.line.substr(
+      w.tokens[0].begin, w.tokens[w.count - 1].end - w.tokens[0].begin);
   for (const std::string_view word : kModemWords) {
     if (rest == word) return true;
     // "CONNECT 14400", "CONNECT 2400/ARQ", "CARRIER 9600".
@@ -157,7 +157,8 @@ bool is_total_line(const words& w) {
   if (!is_digit(byte_at(first, 0))) return false;
   for (std::size_t i = 1; i < w.count && i < 6; ++i) {
     const std::string_view word = w[i];
-    if (starts_folded(word, "file") && word.find('.') == std::string_view::npos) {
+    if (starts_folded(word, "file") &&
+        word.find('.') == std::string_view::npos) {
       return true;
     }
   }
@@ -461,7 +462,8 @@ void take_trailing_fields(const words& w, mapping& m) {
       return;
     }
     m.text_end = last;
-    if (m.text_end > m.text_begin && w.shape_at(m.text_end - 1) == shape::separator) {
+    if (m.text_end > m.text_begin &&
+        w.shape_at(m.text_end - 1) == shape::separator) {
       --m.text_end;
     }
   }
@@ -505,7 +507,8 @@ bool map_unix_ls(const words& w, mapping& m) {
     m.size = {i, i + 1};
     m.date = {i + 1, w.shape_at(i + 1) == shape::month ? i + 4 : i + 2};
     if (next == shape::date && after == i + 3) m.time = {i + 2, i + 3};
-    if (next == shape::month && !shapes::read_month_date(w[i + 1], w[i + 2], w[i + 3])) {
+    if (next == shape::month &&
+        !shapes::read_month_date(w[i + 1], w[i + 2], w[i + 3])) {
       m.time = {i + 3, i + 4};
       m.date = {i + 1, i + 3};
     }
@@ -547,8 +550,8 @@ void map_line(const words& w, mapping& m) {
     }
   }
   if (!map_group(w, i, m)) return;
-  const bool extension = w.shape_at(m.name.begin) == shape::name ||
-                         m.name.end == m.name.begin + 2;
+  const bool extension =
+      w.shape_at(m.name.begin) == shape::name || m.name.end == m.name.begin + 2;
   if (lead_size.found()) {
     if (m.size.found()) {
       // A size after the name too: the number before it counts entries.
@@ -636,7 +639,8 @@ void map_statistics(const words& w, mapping& m) {
     } else if (s == shape::date) {
       (m.date.found() ? m.date2 : m.date) = {i, i + 1};
     } else if (i > 0 && equal_folded(w[i], "by") && i + 1 < w.count &&
-               (starts_folded(w[i - 1], "ul") || starts_folded(w[i - 1], "upl"))) {
+               (starts_folded(w[i - 1], "ul") ||
+                starts_folded(w[i - 1], "upl"))) {
       // "ULed by NAME": the name up to the next separator.
       std::size_t end = i + 1;
       while (end < w.count && w.shape_at(end) != shape::separator) ++end;
@@ -1086,13 +1090,15 @@ void cut_credit(auto_entry& e) {
   }
   if (starts_folded(credit, "by")) {
     credit.remove_prefix(2);
-    while (!credit.empty() && (credit.front() == ':' || credit.front() == ' ')) {
+    while (!credit.empty() &&
+           (credit.front() == ':' || credit.front() == ' ')) {
       credit.remove_prefix(1);
     }
   }
   if (!credit.empty()) set_field(e, "uploader", credit);
   d.resize(at);
-  while (!d.empty() && (d.back() == ' ' || d.back() == '-' || d.back() == '(')) {
+  while (!d.empty() &&
+         (d.back() == ' ' || d.back() == '-' || d.back() == '(')) {
     d.pop_back();
   }
 }
@@ -1126,8 +1132,8 @@ void read_csv_entry(std::string_view line, auto_entry& e) {
       set_field(e, "number", field);
     } else if ((s == shape::date || s == shape::six_digits) && e.date.empty()) {
       e.date.assign(shapes::without_marks(field));
-      e.date_value = s == shape::date ? read_date(e.date)
-                                      : shapes::read_six_digits(field);
+      e.date_value =
+          s == shape::date ? read_date(e.date) : shapes::read_six_digits(field);
       if (!e.date_value) e.date_value = shapes::read_shape_date(e.date);
     } else if (is_size_word(s)) {
       if (size_field == kNone || field.size() > row.fields[size_field].size()) {
@@ -1242,20 +1248,21 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
     const sketch s = unpack(out.sketches[n]);
     const words w(lines[n]);
     out.roles[n] = line_role::dropped;
-    out.reasons[n] = s.reason == drop_reason::none ? drop_reason::other : s.reason;
+    out.reasons[n] =
+        s.reason == drop_reason::none ? drop_reason::other : s.reason;
     bool entry_line = false;
     if (s.kind == line_kind::candidate) {
       switch (s.fam) {
         case family::bare:
-          entry_line = files_bbs && (text_column_rules
-                                         ? std::size_t{s.text_column} + 1 >=
-                                                   text_column &&
-                                               s.text_column <= text_column + 1
-                                         : s.name_column == 0);
+          entry_line = files_bbs &&
+                       (text_column_rules
+                            ? std::size_t{s.text_column} + 1 >= text_column &&
+                                  s.text_column <= text_column + 1
+                            : s.name_column == 0);
           break;
         case family::name_alone:
-          entry_line = n + 1 < last &&
-                       unpack(out.sketches[n + 1]).kind == line_kind::statistics;
+          entry_line = n + 1 < last && unpack(out.sketches[n + 1]).kind ==
+                                           line_kind::statistics;
           break;
         default:
           entry_line = s.name_column == name_column || lines[n][0] != ' ' ||
@@ -1318,9 +1325,9 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
       out.reasons[n] = drop_reason::none;
       continue;
     }
-    const bool text_like = s.kind == line_kind::indented ||
-                           s.kind == line_kind::text ||
-                           (s.kind == line_kind::candidate && lines[n][0] == ' ');
+    const bool text_like =
+        s.kind == line_kind::indented || s.kind == line_kind::text ||
+        (s.kind == line_kind::candidate && lines[n][0] == ' ');
     if (text_like && (lines[n][0] == ' ' || lines[n][0] == '\t' ||
                       (paragraph && paragraph_lines < kParagraphLines))) {
       append_continuation(*current, w);

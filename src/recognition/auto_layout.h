@@ -50,9 +50,9 @@ struct auto_entry {
 // What read_area found in a run of lines.  Reused between calls: clear()
 // keeps the buffers.
 struct area_reading {
-  std::vector<auto_entry> entries;  // in the order of their first lines
-  std::vector<line_role> roles;     // one per line given
-  std::vector<drop_reason> reasons; // one per line given
+  std::vector<auto_entry> entries;   // in the order of their first lines
+  std::vector<line_role> roles;      // one per line given
+  std::vector<drop_reason> reasons;  // one per line given
   struct area {
     std::size_t first_line;
     layout_verdict verdict;

@@ -31,9 +31,9 @@ constexpr std::array<byte_kind, 256> kKinds = [] {
 
 // Bytes a file name may hold besides letters and digits.
 constexpr bool is_name_symbol(unsigned char c) {
-  return c == '_' || c == '-' || c == '#' || c == '$' || c == '&' ||
-         c == '!' || c == '%' || c == '\'' || c == '@' || c == '^' ||
-         c == '~' || c == '{' || c == '}' || c == '`';
+  return c == '_' || c == '-' || c == '#' || c == '$' || c == '&' || c == '!' ||
+         c == '%' || c == '\'' || c == '@' || c == '^' || c == '~' ||
+         c == '{' || c == '}' || c == '`';
 }
 
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -105,9 +105,11 @@ bool is_date_separator(unsigned char c) {
 
 // A word without the brackets a date or size may stand in.
 std::string_view unbracketed(std::string_view word) {
-  if (word.size() >= 2 && (word.front() == '(' || word.front() == '[' ||
-                           word.front() == '{')) {
-    const char close = word.front() == '(' ? ')' : word.front() == '[' ? ']' : '}';
+  if (word.size() >= 2 &&
+      (word.front() == '(' || word.front() == '[' || word.front() == '{')) {
+    const char close = word.front() == '('   ? ')'
+                       : word.front() == '[' ? ']'
+                                             : '}';
     if (word.back() == close) return word.substr(1, word.size() - 2);
   }
   return word;
@@ -117,8 +119,8 @@ constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr",
                                         "may", "jun", "jul", "aug",
                                         "sep", "oct", "nov", "dec"};
 constexpr std::string_view kMonthTails[] = {
-    "uary", "ruary", "ch", "il", "", "e", "y", "ust", "tember", "ober",
-    "ember", "ember"};
+    "uary", "ruary", "ch",     "il",   "",      "e",
+    "y",    "ust",   "tember", "ober", "ember", "ember"};
 
 unsigned char lowered(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
@@ -134,12 +136,12 @@ bool equal_folded(std::string_view a, std::string_view b) {
 
 // Words that name a field when followed by a colon.
 constexpr std::string_view kLabels[] = {
-    "size",     "date",     "d/l",    "dl",     "dls",      "dl's",
-    "dwnlds",   "downloads", "downloaded", "dnlds", "uploaded", "uploader",
-    "by",       "cost",     "crc",    "author", "from",     "time",
-    "bytes",    "uled",     "ul",     "file",   "filename", "name",
-    "desc",     "description", "type", "points", "pts",     "added",
-    "updated",  "times",    "hits",   "area",   "volume",   "disk"};
+    "size",    "date",        "d/l",        "dl",     "dls",      "dl's",
+    "dwnlds",  "downloads",   "downloaded", "dnlds",  "uploaded", "uploader",
+    "by",      "cost",        "crc",        "author", "from",     "time",
+    "bytes",   "uled",        "ul",         "file",   "filename", "name",
+    "desc",    "description", "type",       "points", "pts",      "added",
+    "updated", "times",       "hits",       "area",   "volume",   "disk"};
 
 bool is_label(std::string_view word) {
   if (word.size() < 3 || word.back() != ':') return false;
@@ -260,8 +262,8 @@ std::size_t split(std::string_view line, token* out) {
     }
     const std::size_t begin = i;
     while (i < n && kKinds[at(line, i)] != byte_kind::blank) ++i;
-    out[count++] = token{static_cast<std::uint32_t>(begin),
-                         static_cast<std::uint32_t>(i)};
+    out[count++] =
+        token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i)};
   }
   return count;
 }
@@ -347,7 +349,13 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
 int month_number(std::string_view word) {
   if (word.size() < 3 || word.size() > 9) return 0;
   switch (lowered(at(word, 0))) {
-    case 'j': case 'f': case 'm': case 'a': case 's': case 'o': case 'n':
+    case 'j':
+    case 'f':
+    case 'm':
+    case 'a':
+    case 's':
+    case 'o':
+    case 'n':
     case 'd':
       break;
     default:
@@ -379,8 +387,8 @@ std::optional<calendar_date> read_shape_date(std::string_view word) {
   const std::size_t second_end = word.find(sep, first_end + 1);
   if (second_end == std::string_view::npos) return std::nullopt;
   const std::string_view a = word.substr(0, first_end);
-  const std::string_view b = word.substr(first_end + 1,
-                                         second_end - first_end - 1);
+  const std::string_view b =
+      word.substr(first_end + 1, second_end - first_end - 1);
   const std::string_view c = word.substr(second_end + 1);
   if (!all_digits(a) || !all_digits(c) || b.empty()) return std::nullopt;
   if (all_digits(b)) {
@@ -444,7 +452,8 @@ std::optional<std::uint64_t> read_count(std::string_view word) {
     return std::nullopt;
   }
   std::uint64_t value = 0;
-  for (const char c : word) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  for (const char c : word)
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
   return value;
 }
 
@@ -510,13 +519,15 @@ shape shape_of(std::string_view word) {
   if (is_entry_number(word)) return shape::entry_number;
   if (word.size() == 8 && all_of_hex(word) && !all_digits(word)) {
     bool letters_only = true;
-    for (const char c : word) letters_only = letters_only && !is_digit(static_cast<unsigned char>(c));
+    for (const char c : word)
+      letters_only = letters_only && !is_digit(static_cast<unsigned char>(c));
     if (!letters_only) return shape::hex;
   }
   if (is_name_with_extension(word)) return shape::name;
   // Upper-case words of name characters: a name without its extension.
   const bool dot_last = last == '.' && word.size() >= 2;
-  const std::string_view base = dot_last ? word.substr(0, word.size() - 1) : word;
+  const std::string_view base =
+      dot_last ? word.substr(0, word.size() - 1) : word;
   if (base.size() > 8 || base.empty()) return shape::word;
   bool upper = false;
   for (std::size_t i = 0; i < base.size(); ++i) {

@@ -16,7 +16,15 @@ namespace listprep::shapes {
 // What a byte is when the layout is read from the listing itself.  Code
 // page 437 letters (0x80-0xA5, 0xE0-0xEF) are letters; box-drawing and
 // block characters (0xB0-0xDF), control bytes, DEL and 0xFF are blanks.
-enum class byte_kind : unsigned char { blank, upper, lower, digit, letter, mark, symbol };
+enum class byte_kind : unsigned char {
+  blank,
+  upper,
+  lower,
+  digit,
+  letter,
+  mark,
+  symbol
+};
 
 // The kind of byte C.  "*", "+", 0xFB and 0xFE are new-file marks.
 byte_kind kind_of(unsigned char c);
@@ -47,29 +55,29 @@ std::size_t split(std::string_view line, token* out);
 
 // The shape of one word.
 enum class shape : unsigned char {
-  word,          // nothing below
-  name,          // a file name with an extension: "FOO.ZIP", "Demo_1.lha"
-  bare_name,     // an upper-case word of 1 to 8 name characters: "AGENT#1"
-  trailing_dot,  // an upper-case name ending in its dot: "OTHERSYS."
-  extension,     // a dot and 1 to 3 name characters: ".ZIP"
-  glued_ext,     // an extension with a size glued on: ".LBR1488r"
-  bytes,         // a size in bytes: "1234", "1,234", "{1234}"
-  unit_size,     // a size with a unit: "12k", "81.6K", "25r", "1.2M", "139K+"
-  number,        // digits only (also a size in bytes where a size goes)
-  date,          // a date read_shape_date reads
-  six_digits,    // "051891": a date in a column of dates
-  month,         // "May", "December": the start of "Mon DD, YYYY"
-  counter,       // "[12]", "(12)": a download count
-  open_counter,  // "[" or "(": a counter split by blanks, "[ 123]"
-  close_counter, // "123]" or "123)"
-  mark,          // "*", "+", "■", "√", "NEW"
-  entry_number,  // "1.", "C01.01", "294.01", "P001"
-  time,          // "12:34", "12:34:56", "12:34a", "1:05pm"
-  permissions,   // "-rw-r--r--", "drwxr-xr-x"
-  label,         // a word ending in ":" that names a field: "Size:"
-  separator,     // ":", "|", "-", "--"
-  hex,           // eight hexadecimal digits: a CRC
-  cost,          // "Free", "$5"
+  word,           // nothing below
+  name,           // a file name with an extension: "FOO.ZIP", "Demo_1.lha"
+  bare_name,      // an upper-case word of 1 to 8 name characters: "AGENT#1"
+  trailing_dot,   // an upper-case name ending in its dot: "OTHERSYS."
+  extension,      // a dot and 1 to 3 name characters: ".ZIP"
+  glued_ext,      // an extension with a size glued on: ".LBR1488r"
+  bytes,          // a size in bytes: "1234", "1,234", "{1234}"
+  unit_size,      // a size with a unit: "12k", "81.6K", "25r", "1.2M", "139K+"
+  number,         // digits only (also a size in bytes where a size goes)
+  date,           // a date read_shape_date reads
+  six_digits,     // "051891": a date in a column of dates
+  month,          // "May", "December": the start of "Mon DD, YYYY"
+  counter,        // "[12]", "(12)": a download count
+  open_counter,   // "[" or "(": a counter split by blanks, "[ 123]"
+  close_counter,  // "123]" or "123)"
+  mark,           // "*", "+", "■", "√", "NEW"
+  entry_number,   // "1.", "C01.01", "294.01", "P001"
+  time,           // "12:34", "12:34:56", "12:34a", "1:05pm"
+  permissions,    // "-rw-r--r--", "drwxr-xr-x"
+  label,          // a word ending in ":" that names a field: "Size:"
+  separator,      // ":", "|", "-", "--"
+  hex,            // eight hexadecimal digits: a CRC
+  cost,           // "Free", "$5"
 };
 
 // The shape of WORD.  A date or size with a new-file mark glued on keeps

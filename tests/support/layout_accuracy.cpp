@@ -73,8 +73,9 @@ void read_with_design_rules(const std::vector<std::string_view>& lines,
 }
 
 constexpr std::string_view kFalseNames[] = {
-    "name", "filename", "file", "files", "total", "totals", "size", "date",
-    "description", "ok", "connect", "atz", "command", "more", "menu", "main"};
+    "name",    "filename", "file",        "files", "total",   "totals",
+    "size",    "date",     "description", "ok",    "connect", "atz",
+    "command", "more",     "menu",        "main"};
 
 }  // namespace
 
@@ -144,8 +145,8 @@ expected_listing parse_expected(std::string_view text) {
       }
       const std::size_t n = line.find("entries=");
       if (n != std::string_view::npos) {
-        out.entries = std::strtoul(std::string(line.substr(n + 8)).c_str(),
-                                   nullptr, 10);
+        out.entries =
+            std::strtoul(std::string(line.substr(n + 8)).c_str(), nullptr, 10);
       }
       continue;
     }
@@ -156,8 +157,7 @@ expected_listing parse_expected(std::string_view text) {
     for (std::size_t f = 0; f < 4; ++f) {
       const std::size_t tab = f < 3 ? line.find('\t') : std::string_view::npos;
       fields[f]->assign(line.substr(0, tab));
-      line.remove_prefix(tab == std::string_view::npos ? line.size()
-                                                      : tab + 1);
+      line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
     }
     out.rows.push_back(std::move(e));
   }
@@ -236,12 +236,13 @@ void print_table(std::ostream& out, const std::vector<listing_score>& scores) {
   std::map<std::string, totals> classes;
   totals all;
   char row[256];
-  out << "listing                          class              fields   found/expected  false  areas\n";
+  out << "listing                          class              fields   "
+         "found/expected  false  areas\n";
   for (const auto& s : scores) {
-    std::snprintf(row, sizeof row, "%-32s %-18s %3zu/%-3zu %6zu/%-8zu %5zu  %s\n",
-                  s.id.c_str(), s.listing_class.c_str(), s.fields_right,
-                  s.fields_total, s.found, s.expected, s.false_entries,
-                  s.verdicts.substr(0, 20).c_str());
+    std::snprintf(
+        row, sizeof row, "%-32s %-18s %3zu/%-3zu %6zu/%-8zu %5zu  %s\n",
+        s.id.c_str(), s.listing_class.c_str(), s.fields_right, s.fields_total,
+        s.found, s.expected, s.false_entries, s.verdicts.substr(0, 20).c_str());
     out << row;
     for (totals* t : {&classes[s.listing_class], &all}) {
       ++t->listings;
@@ -252,13 +253,16 @@ void print_table(std::ostream& out, const std::vector<listing_score>& scores) {
       t->false_entries += s.false_entries;
     }
   }
-  out << "\nclass              listings  fields right      found/expected  false\n";
+  out << "\nclass              listings  fields right      found/expected  "
+         "false\n";
   classes.emplace("ALL", all);
   for (const auto& [name, t] : classes) {
-    std::snprintf(row, sizeof row, "%-18s %8zu  %5zu/%-5zu %5.1f%%  %6zu/%-7zu %5zu\n",
+    std::snprintf(row, sizeof row,
+                  "%-18s %8zu  %5zu/%-5zu %5.1f%%  %6zu/%-7zu %5zu\n",
                   name.c_str(), t.listings, t.right, t.total,
-                  t.total == 0 ? 0.0 : 100.0 * static_cast<double>(t.right) /
-                                           static_cast<double>(t.total),
+                  t.total == 0 ? 0.0
+                               : 100.0 * static_cast<double>(t.right) /
+                                     static_cast<double>(t.total),
                   t.found, t.expected, t.false_entries);
     out << row;
   }

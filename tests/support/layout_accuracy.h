@@ -53,10 +53,10 @@ struct listing_score {
   std::string listing_class;
   std::size_t fields_right = 0;  // of the hand-read entries' fields
   std::size_t fields_total = 0;
-  std::size_t found = 0;     // entries read
-  std::size_t expected = 0;  // entries the listing has
+  std::size_t found = 0;          // entries read
+  std::size_t expected = 0;       // entries the listing has
   std::size_t false_entries = 0;  // header, total, menu lines read as entries
-  std::string verdicts;      // one letter an area: d(esign), o(ther), u(ndecided)
+  std::string verdicts;  // one letter an area: d(esign), o(ther), u(ndecided)
 };
 listing_score score_listing(std::string_view id, std::string_view capture,
                             const expected_listing& expected);
