@@ -51,14 +51,11 @@ bool starts_folded(std::string_view text, std::string_view head) {
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 bool has_alnum(std::string_view word) {
-  for (const char ch : word) {
+  return std::any_of(word.begin(), word.end(), [](char ch) {
     const shapes::byte_kind k = shapes::kind_of(static_cast<unsigned char>(ch));
-    if (k == shapes::byte_kind::upper || k == shapes::byte_kind::lower ||
-        k == shapes::byte_kind::digit || k == shapes::byte_kind::letter) {
-      return true;
-    }
-  }
-  return false;
+    return k == shapes::byte_kind::upper || k == shapes::byte_kind::lower ||
+           k == shapes::byte_kind::digit || k == shapes::byte_kind::letter;
+  });
 }
 
 // A line split into words, the shapes worked out as they are asked for.
@@ -109,10 +106,9 @@ bool is_column_word(std::string_view word) {
   while (!word.empty() && (word.back() == ':' || word.back() == '-')) {
     word.remove_suffix(1);
   }
-  for (const std::string_view w : kColumnWords) {
-    if (equal_folded(word, w)) return true;
-  }
-  return false;
+  return std::any_of(
+      std::begin(kColumnWords), std::end(kColumnWords),
+      [word](std::string_view column) { return equal_folded(word, column); });
 }
 
 constexpr std::string_view kModemWords[] = {
@@ -136,10 +132,7 @@ bool is_modem_line(const words& w) {
   // "ATZ", "ATDT5551234", "AT&F": one word of commands.
   if (w.count == 1 && first.size() >= 3 && first[0] == 'A' && first[1] == 'T' &&
       first.find('.') == std::string_view::npos) {
-    for (const char c : first) {
-      if (c >= 'a' && c <= 'z') return false;
-    }
-    return true;
+    return !shapes::has_lower(first);
   }
   return false;
 }
@@ -328,113 +321,115 @@ bool take_label(const words& w, std::size_t i, mapping& m) {
   return false;
 }
 
+// Takes word I, a size, a number or six digits, into M and moves I past
+// it; false when it is no field here.
+bool take_number_field(const words& w, std::size_t& i, mapping& m) {
+  const shape s = w.shape_at(i);
+  if (s == shape::six_digits && m.size.found()) {
+    if (m.date.found()) return false;
+    m.date = {i, i + 1};
+    ++i;
+    return true;
+  }
+  if (!m.size.found()) {
+    // "1234 bytes", "16 Kb": the unit is part of the size.
+    const std::string_view after = i + 1 < w.count ? w[i + 1] : "";
+    const bool unit =
+        s != shape::unit_size && (is_bytes_word(after) || is_unit_word(after));
+    m.size = {i, unit ? i + 2 : i + 1};
+    m.mark = m.mark || shapes::has_glued_mark(w[i]);
+    i = m.size.end;
+    return true;
+  }
+  // A number in a column of its own after the size: downloads.
+  if (s == shape::number && !m.count.found() && w[i].size() <= 6 &&
+      (w.gap_after(i) >= 2 || i + 1 == w.count)) {
+    m.count = {i, i + 1};
+    ++i;
+    return true;
+  }
+  return false;
+}
+
+// Takes word I, a date or the start of "Mon DD, YYYY", into M and moves I
+// past it; false when it is no field here.
+bool take_date_field(const words& w, std::size_t& i, mapping& m) {
+  std::size_t length = 1;
+  if (w.shape_at(i) == shape::month) {
+    if (i + 2 >= w.count ||
+        !shapes::read_month_date(w[i], w[i + 1], w[i + 2])) {
+      return false;
+    }
+    length = 3;
+  }
+  span_of& date = m.date.found() ? m.date2 : m.date;
+  if (date.found()) return false;
+  date = {i, i + length};
+  m.mark = m.mark || (length == 1 && shapes::has_glued_mark(w[i]));
+  i += length;
+  return true;
+}
+
+// Takes word I, a counter, mark, cost, time, CRC, labelled field or
+// separator, into M and moves I past it; false when it is none of them
+// or its field is taken.
+bool take_other_field(const words& w, std::size_t& i, mapping& m) {
+  const shape s = w.shape_at(i);
+  span_of* field = nullptr;
+  std::size_t length = 1;
+  switch (s) {
+    case shape::counter:
+      field = &m.count;
+      break;
+    case shape::open_counter:
+      if (w.shape_at(i + 1) != shape::close_counter) return false;
+      field = &m.count;
+      length = 2;
+      break;
+    case shape::cost:
+      field = &m.cost;
+      break;
+    case shape::time:
+      field = &m.time;
+      break;
+    case shape::hex:
+      field = &m.crc;
+      break;
+    case shape::mark:
+      m.mark = true;
+      ++i;
+      return true;
+    case shape::label:
+      if (!take_label(w, i, m)) return false;
+      i += 2;
+      return true;
+    case shape::separator:
+      if (i + 1 >= w.count) return false;
+      ++i;
+      return true;
+    default:
+      return false;
+  }
+  if (field->found()) return false;
+  *field = {i, i + length};
+  i += length;
+  return true;
+}
+
 // Takes the fields that follow a name, from word I on; returns the word
 // after the last field taken.
 std::size_t take_fields(const words& w, std::size_t i, mapping& m) {
   while (i < w.count) {
     const shape s = w.shape_at(i);
-    switch (s) {
-      case shape::bytes:
-      case shape::number: {
-        if (!m.size.found()) {
-          const std::string_view after = i + 1 < w.count ? w[i + 1] : "";
-          const bool unit = is_bytes_word(after) || is_unit_word(after);
-          m.size = {i, unit ? i + 2 : i + 1};
-          i = m.size.end;
-          continue;
-        }
-        // A number in a column of its own after the size: downloads.
-        if (s == shape::number && !m.count.found() && w[i].size() <= 6 &&
-            (w.gap_after(i) >= 2 || i + 1 == w.count)) {
-          m.count = {i, i + 1};
-          ++i;
-          continue;
-        }
-        return i;
-      }
-      case shape::unit_size:
-        if (m.size.found()) return i;
-        m.size = {i, i + 1};
-        m.mark = m.mark || shapes::has_glued_mark(w[i]);
-        ++i;
-        continue;
-      case shape::six_digits:
-        if (m.size.found() && !m.date.found()) {
-          m.date = {i, i + 1};
-        } else if (!m.size.found()) {
-          m.size = {i, i + 1};
-        } else {
-          return i;
-        }
-        ++i;
-        continue;
-      case shape::date:
-        if (!m.date.found()) {
-          m.date = {i, i + 1};
-        } else if (!m.date2.found()) {
-          m.date2 = {i, i + 1};
-        } else {
-          return i;
-        }
-        m.mark = m.mark || shapes::has_glued_mark(w[i]);
-        ++i;
-        continue;
-      case shape::month:
-        if (i + 2 < w.count &&
-            shapes::read_month_date(w[i], w[i + 1], w[i + 2])) {
-          if (!m.date.found()) {
-            m.date = {i, i + 3};
-          } else if (!m.date2.found()) {
-            m.date2 = {i, i + 3};
-          } else {
-            return i;
-          }
-          i += 3;
-          continue;
-        }
-        return i;
-      case shape::counter:
-        if (m.count.found()) return i;
-        m.count = {i, i + 1};
-        ++i;
-        continue;
-      case shape::open_counter:
-        if (m.count.found() || w.shape_at(i + 1) != shape::close_counter) {
-          return i;
-        }
-        m.count = {i, i + 2};
-        i += 2;
-        continue;
-      case shape::mark:
-        m.mark = true;
-        ++i;
-        continue;
-      case shape::cost:
-        if (m.cost.found()) return i;
-        m.cost = {i, i + 1};
-        ++i;
-        continue;
-      case shape::time:
-        if (m.time.found()) return i;
-        m.time = {i, i + 1};
-        ++i;
-        continue;
-      case shape::hex:
-        if (m.crc.found()) return i;
-        m.crc = {i, i + 1};
-        ++i;
-        continue;
-      case shape::label:
-        if (!take_label(w, i, m)) return i;
-        i += 2;
-        continue;
-      case shape::separator:
-        if (i + 1 >= w.count) return i;
-        ++i;
-        continue;
-      default:
-        return i;
+    bool taken = false;
+    if (is_size_word(s) || s == shape::six_digits) {
+      taken = take_number_field(w, i, m);
+    } else if (s == shape::date || s == shape::month) {
+      taken = take_date_field(w, i, m);
+    } else {
+      taken = take_other_field(w, i, m);
     }
+    if (!taken) return i;
   }
   return i;
 }
@@ -448,10 +443,10 @@ void take_trailing_fields(const words& w, mapping& m) {
     const shape s = w.shape_at(last);
     if (s == shape::date && !m.date.found()) {
       m.date = {last, last + 1};
-    } else if ((s == shape::counter) && !m.count.found()) {
-      m.count = {last, last + 1};
-    } else if (s == shape::number && has_fields && !m.count.found() &&
-               w.tokens[last].begin - w.tokens[last - 1].end >= 2) {
+    } else if (!m.count.found() &&
+               (s == shape::counter ||
+                (s == shape::number && has_fields &&
+                 w.tokens[last].begin - w.tokens[last - 1].end >= 2))) {
       m.count = {last, last + 1};
     } else if (s == shape::unit_size && !m.size.found() &&
                w.tokens[last].begin - w.tokens[last - 1].end >= 2) {
@@ -520,21 +515,13 @@ bool map_unix_ls(const words& w, mapping& m) {
   return false;
 }
 
-// Works out which fields of LINE lie where and of which family it is.
-void map_line(const words& w, mapping& m) {
-  m = mapping{};
-  if (w.count == 0) return;
-  if (w.shape_at(0) == shape::permissions) {
-    map_unix_ls(w, m);
-    return;
-  }
-  // Before the name: entry numbers, a size, marks, a counter.
+// The words before the name: entry numbers ("1.", "C01.01", "P001 09";
+// a number of one or two digits counts entries too), a size, marks, a
+// counter.  Returns the word after them; LEAD_SIZE receives the size.
+std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   std::size_t i = 0;
-  span_of lead_size;
   for (; i < w.count && i < 3; ++i) {
     const shape s = w.shape_at(i);
-    // "1.", "C01.01", "P001 09"; a number of one or two digits counts
-    // entries too.
     if (s == shape::entry_number ||
         (s == shape::number &&
          (w[i].size() <= 2 || (w[i].size() <= 4 && m.number.found())))) {
@@ -549,52 +536,76 @@ void map_line(const words& w, mapping& m) {
       break;
     }
   }
-  if (!map_group(w, i, m)) return;
-  const bool extension =
-      w.shape_at(m.name.begin) == shape::name || m.name.end == m.name.begin + 2;
-  if (lead_size.found()) {
-    if (m.size.found()) {
-      // A size after the name too: the number before it counts entries.
-      if (m.number.found()) return;
-      m.number = lead_size;
-    } else {
-      if (!extension) return;
-      m.size = lead_size;
-      m.kind = family::size_first;
-      take_trailing_fields(w, m);
+  return i;
+}
+
+// The word where a further "NAME SIZE" group starts after the fields of
+// M ("ENSOFT  .COM  25r : DISKPLOT.LBR 146r"), or kNone.
+std::size_t second_group(const words& w, const mapping& m) {
+  if (m.text_begin >= m.text_end || !m.size.found()) return kNone;
+  mapping next;
+  if (map_group(w, m.text_begin, next) && next.size.found() &&
+      next.size.begin <= next.name.end) {
+    return m.text_begin;
+  }
+  return kNone;
+}
+
+// Decides the family of a line whose name and fields M holds, with no
+// size before the name.
+void classify(const words& w, mapping& m, bool extension) {
+  const shape name_shape = w.shape_at(m.name.begin);
+  // A name without an extension needs the column evidence of both a size
+  // and a date (or a count) after it.
+  if (!extension && name_shape == shape::bare_name &&
+      !(m.size.found() && (m.date.found() || m.count.found()))) {
+    return;
+  }
+  if (m.size.found() || m.date.found()) {
+    m.next_group = second_group(w, m);
+    if (m.next_group != kNone) {
+      m.kind = family::multi;
+      m.text_end = m.text_begin;
       return;
     }
-  }
-  const bool strong = m.size.found() || m.date.found();
-  const shape name_shape = w.shape_at(m.name.begin);
-  if (!extension && name_shape == shape::bare_name) {
-    // A name without an extension needs the column evidence of both a
-    // size and a date (or a second group) after it.
-    if (!(m.size.found() && (m.date.found() || m.count.found()))) return;
-  }
-  if (strong) {
     m.kind = family::name_fields;
-    // A second group: "ENSOFT  .COM  25r : DISKPLOT.LBR 146r".
-    if (m.text_begin < m.text_end && m.size.found()) {
-      mapping next;
-      if (map_group(w, m.text_begin, next) && next.size.found() &&
-          next.size.begin <= next.name.end) {
-        m.kind = family::multi;
-        m.next_group = m.text_begin;
-        m.text_end = m.text_begin;
-        return;
-      }
-    }
     take_trailing_fields(w, m);
     return;
   }
   if (!extension && name_shape != shape::trailing_dot) return;
-  if (m.text_begin >= m.text_end) {
-    if (m.number.found() || m.count.found() || m.mark) return;
+  if (m.text_begin < m.text_end) {
+    m.kind = family::bare;
+  } else if (!m.number.found() && !m.count.found() && !m.mark) {
     m.kind = family::name_alone;
+  }
+}
+
+// Works out which fields of W's line lie where and of which family it
+// is; the family stays none for a line that starts no entry.
+void map_line(const words& w, mapping& m) {
+  m = mapping{};
+  if (w.count == 0) return;
+  if (w.shape_at(0) == shape::permissions) {
+    map_unix_ls(w, m);
     return;
   }
-  m.kind = family::bare;
+  span_of lead_size;
+  const std::size_t i = take_lead(w, m, lead_size);
+  if (!map_group(w, i, m)) return;
+  const bool extension =
+      w.shape_at(m.name.begin) == shape::name || m.name.end == m.name.begin + 2;
+  if (lead_size.found() && m.size.found()) {
+    // A size after the name too: the number before it counts entries.
+    if (m.number.found()) return;
+    m.number = lead_size;
+  } else if (lead_size.found()) {
+    if (!extension) return;
+    m.size = lead_size;
+    m.kind = family::size_first;
+    take_trailing_fields(w, m);
+    return;
+  }
+  classify(w, m, extension);
 }
 
 // A line whose fields belong to the entry above it: "Dwnlds: 12
@@ -942,11 +953,7 @@ void set_field(auto_entry& e, std::string_view key, std::string_view value) {
   for (auto& field : e.fields) {
     if (field.first == key) return;
   }
-  if (e.fields.size() < e.fields.capacity()) {
-    e.fields.emplace_back(key, std::string());
-  } else {
-    e.fields.emplace_back(key, std::string());
-  }
+  e.fields.emplace_back(key, std::string());
   append_squeezed(e.fields.back().second, value);
 }
 
@@ -1228,120 +1235,143 @@ layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
   return layout_verdict::undecided;
 }
 
+// What the votes of an area say about where its entries start.
+struct area_columns {
+  bool files_bbs = false;  // names with text only: FILES.BBS
+  std::size_t name_column = 0;
+  bool name_column_rules = false;  // enough lines voted on the name column
+  std::size_t text_column = 0;
+  bool text_column_rules = false;  // most texts start at text_column
+
+  explicit area_columns(const vote& v) {
+    files_bbs = v.strong() < kMinVotes;
+    std::size_t votes = 0;
+    name_column = mode_of(v.name_columns, &votes);
+    name_column_rules = votes >= kMinVotes;
+    text_column = mode_of(v.text_columns, &votes);
+    const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
+    text_column_rules = votes * 5 >= bare * 3;
+  }
+};
+
+// True when line N of LINES, sketched S, starts an entry of an area whose
+// columns are C; LAST ends the area.
+bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
+                  std::size_t last, const sketch& s, const area_columns& c,
+                  const area_reading& out) {
+  if (s.kind != line_kind::candidate) return false;
+  switch (s.fam) {
+    case family::bare:
+      if (!c.files_bbs) return false;
+      if (!c.text_column_rules) return s.name_column == 0;
+      return std::size_t{s.text_column} + 1 >= c.text_column &&
+             s.text_column <= c.text_column + 1;
+    case family::name_alone:
+      return n + 1 < last &&
+             unpack(out.sketches[n + 1]).kind == line_kind::statistics;
+    default:
+      return s.name_column == c.name_column || lines[n][0] != ' ' ||
+             !c.name_column_rules;
+  }
+}
+
+// Adds the entries that W's line N starts (several on a line of groups)
+// to OUT; returns the last of them.
+auto_entry& add_entries(const words& w, std::size_t n, area_reading& out) {
+  mapping m;
+  map_line(w, m);
+  for (;;) {
+    auto_entry& e = out.add_entry();
+    e.first_line = e.last_line = n;
+    fill_name(e, w, m);
+    fill_fields(e, w, m);
+    if (m.text_begin < m.text_end) {
+      append_squeezed(e.description, span_text(w, {m.text_begin, m.text_end}));
+    }
+    const std::size_t group = m.next_group;
+    m = mapping{};
+    if (group == kNone || !map_group(w, group, m)) return e;
+    m.kind = family::multi;
+    m.next_group = second_group(w, m);
+    if (m.next_group != kNone) m.text_end = m.text_begin;
+  }
+}
+
+// The entry being read and what may still join it.
+struct open_entry {
+  std::size_t index = kNone;  // in out.entries; kNone when there is none
+  bool paragraph = false;     // its description may come on the lines below
+  std::size_t paragraph_lines = 0;
+};
+
+// Joins line N (sketched S, split W) to the open entry E as statistics or
+// continuation; returns its role, or dropped when the line ends the entry.
+line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
+                     const sketch& s, const words& w, open_entry& e,
+                     area_reading& out) {
+  auto_entry& entry = out.entries[e.index];
+  if (s.kind == line_kind::statistics) {
+    mapping m;
+    map_statistics(w, m);
+    fill_fields(entry, w, m);
+    entry.last_line = n;
+    return line_role::fields;
+  }
+  const char first = lines[n].empty() ? '\0' : lines[n][0];
+  const bool indented = first == ' ' || first == '\t';
+  const bool text_like = s.kind == line_kind::indented ||
+                         s.kind == line_kind::text ||
+                         (s.kind == line_kind::candidate && indented);
+  if (text_like &&
+      (indented || (e.paragraph && e.paragraph_lines < kParagraphLines))) {
+    append_continuation(entry, w);
+    entry.last_line = n;
+    ++e.paragraph_lines;
+    return line_role::continuation;
+  }
+  // The paragraph may start after a blank line.
+  if (s.kind == line_kind::blank && e.paragraph && entry.description.empty()) {
+    return line_role::dropped;
+  }
+  e.index = kNone;
+  return line_role::dropped;
+}
+
 // Reads the entries of the lines [FIRST, LAST), an area in another layout.
 void read_entries(std::span<const std::string_view> lines, std::size_t first,
                   std::size_t last, const vote& v, area_reading& out) {
-  const std::size_t strong = v.strong();
-  const bool files_bbs = strong < kMinVotes;
-  std::size_t name_votes = 0;
-  const std::size_t name_column = mode_of(v.name_columns, &name_votes);
-  std::size_t text_votes = 0;
-  const std::size_t text_column = mode_of(v.text_columns, &text_votes);
-  const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
-  const bool text_column_rules = text_votes * 5 >= bare * 3;
+  const area_columns columns(v);
   const std::size_t first_entry = out.entries.size();
-  auto_entry* current = nullptr;
-  std::size_t current_index = 0;
-  bool paragraph = false;  // the description may come on the next lines
-  std::size_t paragraph_lines = 0;
+  open_entry open;
   for (std::size_t n = first; n < last; ++n) {
     const sketch s = unpack(out.sketches[n]);
-    const words w(lines[n]);
     out.roles[n] = line_role::dropped;
     out.reasons[n] =
         s.reason == drop_reason::none ? drop_reason::other : s.reason;
-    bool entry_line = false;
-    if (s.kind == line_kind::candidate) {
-      switch (s.fam) {
-        case family::bare:
-          entry_line = files_bbs &&
-                       (text_column_rules
-                            ? std::size_t{s.text_column} + 1 >= text_column &&
-                                  s.text_column <= text_column + 1
-                            : s.name_column == 0);
-          break;
-        case family::name_alone:
-          entry_line = n + 1 < last && unpack(out.sketches[n + 1]).kind ==
-                                           line_kind::statistics;
-          break;
-        default:
-          entry_line = s.name_column == name_column || lines[n][0] != ' ' ||
-                       name_votes < kMinVotes;
-          break;
-      }
-    }
-    if (entry_line && s.fam == family::csv) {
-      read_csv_entry(lines[n], out.add_entry());
-      out.entries.back().first_line = out.entries.back().last_line = n;
-      current = nullptr;
-      out.roles[n] = line_role::entry;
-      out.reasons[n] = drop_reason::none;
-      continue;
-    }
-    if (entry_line) {
-      mapping m;
-      map_line(w, m);
-      std::size_t group = kNone;
-      do {
+    line_role role = line_role::dropped;
+    if (starts_entry(lines, n, last, s, columns, out)) {
+      if (s.fam == family::csv) {
         auto_entry& e = out.add_entry();
+        read_csv_entry(lines[n], e);
         e.first_line = e.last_line = n;
-        fill_name(e, w, m);
-        fill_fields(e, w, m);
-        if (m.text_begin < m.text_end) {
-          append_squeezed(e.description,
-                          span_text(w, {m.text_begin, m.text_end}));
-        }
-        group = m.next_group;
-        if (group != kNone) {
-          m = mapping{};
-          if (!map_group(w, group, m)) break;
-          m.kind = family::multi;
-          if (m.text_begin < m.text_end) {
-            mapping next;
-            if (map_group(w, m.text_begin, next) && next.size.found() &&
-                next.size.begin <= next.name.end) {
-              m.next_group = m.text_begin;
-              m.text_end = m.text_begin;
-            }
-          }
-        }
-      } while (group != kNone);
-      current_index = out.entries.size() - 1;
-      current = &out.entries[current_index];
-      paragraph = current->description.empty() && m.kind != family::unix_ls &&
-                  m.kind != family::multi;
-      paragraph_lines = 0;
-      out.roles[n] = line_role::entry;
+        open.index = kNone;
+      } else {
+        const words w(lines[n]);
+        const auto_entry& e = add_entries(w, n, out);
+        open.index = out.entries.size() - 1;
+        open.paragraph = e.description.empty() && s.fam != family::unix_ls &&
+                         s.fam != family::multi;
+        open.paragraph_lines = 0;
+      }
+      role = line_role::entry;
+    } else if (open.index != kNone) {
+      const words w(lines[n]);
+      role = join_entry(lines, n, s, w, open, out);
+    }
+    if (role != line_role::dropped) {
+      out.roles[n] = role;
       out.reasons[n] = drop_reason::none;
-      continue;
     }
-    if (current == nullptr) continue;
-    if (s.kind == line_kind::statistics) {
-      mapping m;
-      map_statistics(w, m);
-      fill_fields(*current, w, m);
-      current->last_line = n;
-      out.roles[n] = line_role::fields;
-      out.reasons[n] = drop_reason::none;
-      continue;
-    }
-    const bool text_like =
-        s.kind == line_kind::indented || s.kind == line_kind::text ||
-        (s.kind == line_kind::candidate && lines[n][0] == ' ');
-    if (text_like && (lines[n][0] == ' ' || lines[n][0] == '\t' ||
-                      (paragraph && paragraph_lines < kParagraphLines))) {
-      append_continuation(*current, w);
-      current->last_line = n;
-      ++paragraph_lines;
-      out.roles[n] = line_role::continuation;
-      out.reasons[n] = drop_reason::none;
-      continue;
-    }
-    if (s.kind == line_kind::blank && paragraph &&
-        current->description.empty()) {
-      continue;  // the paragraph may start after a blank line
-    }
-    current = nullptr;
   }
   for (std::size_t i = first_entry; i < out.entries.size(); ++i) {
     cut_credit(out.entries[i]);

@@ -1,6 +1,8 @@
 #include "recognition/token_shapes.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace listprep::shapes {
 namespace {
@@ -51,21 +53,16 @@ bool is_alnum(unsigned char c) {
 bool is_name_byte(unsigned char c) { return is_alnum(c) || is_name_symbol(c); }
 
 bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (const char c : s) {
-    if (!is_digit(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return is_digit(static_cast<unsigned char>(c));
+  });
 }
 
 bool all_of_hex(std::string_view s) {
-  for (const char ch : s) {
+  return std::all_of(s.begin(), s.end(), [](char ch) {
     const auto c = static_cast<unsigned char>(ch);
-    if (!is_digit(c) && !(c >= 'A' && c <= 'F') && !(c >= 'a' && c <= 'f')) {
-      return false;
-    }
-  }
-  return true;
+    return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  });
 }
 
 // The value of the digits of S, which are at most 9.
@@ -146,10 +143,9 @@ constexpr std::string_view kLabels[] = {
 bool is_label(std::string_view word) {
   if (word.size() < 3 || word.back() != ':') return false;
   const std::string_view bare = word.substr(0, word.size() - 1);
-  for (const std::string_view label : kLabels) {
-    if (equal_folded(bare, label)) return true;
-  }
-  return false;
+  return std::any_of(
+      std::begin(kLabels), std::end(kLabels),
+      [bare](std::string_view label) { return equal_folded(bare, label); });
 }
 
 bool is_permissions(std::string_view w) {
@@ -269,10 +265,8 @@ std::size_t split(std::string_view line, token* out) {
 }
 
 bool has_lower(std::string_view word) {
-  for (const char c : word) {
-    if (c >= 'a' && c <= 'z') return true;
-  }
-  return false;
+  return std::any_of(word.begin(), word.end(),
+                     [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 bool has_glued_mark(std::string_view word) {
@@ -326,8 +320,7 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
   std::size_t group = 0;  // digits since the last separator
   bool grouped = false;
   char separator = 0;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
+  for (const char c : word) {
     if (c == ',' || c == '.') {
       if (group == 0 || (grouped && group != 3) || group > 3 ||
           (separator != 0 && c != separator)) {
@@ -457,10 +450,70 @@ std::optional<std::uint64_t> read_count(std::string_view word) {
   return value;
 }
 
-shape shape_of(std::string_view word) {
-  if (word.empty()) return shape::word;
+namespace {
+
+// The shape of WORD, which starts with a digit.
+shape shape_of_number(std::string_view word) {
+  const std::string_view bare = without_marks(word);
+  const unsigned char last = at(word, word.size() - 1);
+  if (all_digits(bare)) {
+    return bare.size() == 6 && read_six_digits(bare) ? shape::six_digits
+                                                     : shape::number;
+  }
+  if (read_shape_bytes(bare)) return shape::bytes;
+  if (is_unit_size(bare)) return shape::unit_size;
+  if (read_shape_date(bare)) return shape::date;
+  if (is_time(word)) return shape::time;
+  if (is_entry_number(word)) return shape::entry_number;
+  if ((last == ']' || last == ')') && read_count(word)) {
+    return shape::close_counter;
+  }
+  if (word.size() == 8 && all_of_hex(word)) return shape::hex;
+  if (is_name_with_extension(word)) return shape::name;
+  return shape::word;
+}
+
+// The shape of WORD, which starts with "[", "(" or "{".
+shape shape_of_bracketed(std::string_view word) {
   const unsigned char first = at(word, 0);
   const unsigned char last = at(word, word.size() - 1);
+  if (read_shape_date(word)) return shape::date;
+  if (first == '{') return read_shape_bytes(word) ? shape::bytes : shape::word;
+  if ((last == ']' || last == ')') && read_count(word)) return shape::counter;
+  if (first == '(' && read_shape_bytes(word)) return shape::bytes;
+  return shape::word;
+}
+
+// The shape of WORD, which starts with a dot.
+shape shape_of_extension(std::string_view word) {
+  if (is_glued_extension(word)) return shape::glued_ext;
+  if (word.size() < 2 || word.size() > 4) return shape::word;
+  const bool name_bytes = std::all_of(word.begin() + 1, word.end(), [](char c) {
+    return is_name_byte(static_cast<unsigned char>(c));
+  });
+  return name_bytes ? shape::extension : shape::word;
+}
+
+// The shape of an upper-case word of name characters, a name without its
+// extension ("AGENT#1", "OTHERSYS."), or a plain word.
+shape shape_of_bare_word(std::string_view word) {
+  const bool dot_last = word.back() == '.' && word.size() >= 2;
+  const std::string_view base =
+      dot_last ? word.substr(0, word.size() - 1) : word;
+  if (base.size() > 8 || base.empty()) return shape::word;
+  bool upper = false;
+  for (const char ch : base) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!is_name_byte(c) || kKinds[c] == byte_kind::lower) return shape::word;
+    upper = upper || kKinds[c] == byte_kind::upper;
+  }
+  if (!upper) return shape::word;
+  return dot_last ? shape::trailing_dot : shape::bare_name;
+}
+
+// The shape of a word of one or two characters that stands for itself.
+std::optional<shape> shape_of_sign(std::string_view word) {
+  const unsigned char first = at(word, 0);
   if (word.size() == 1) {
     if (kKinds[first] == byte_kind::mark) return shape::mark;
     if (first == ':' || first == '|' || first == '-') return shape::separator;
@@ -470,73 +523,39 @@ shape shape_of(std::string_view word) {
   if (word == "NEW" || word == "New" || word == "new" || word == "NEW!") {
     return shape::mark;
   }
-  const std::string_view bare = without_marks(word);
-  if (is_digit(first)) {
-    if (all_digits(bare)) {
-      if (bare.size() == 6 && read_six_digits(bare)) return shape::six_digits;
-      return shape::number;
-    }
-    if (read_shape_bytes(bare)) return shape::bytes;
-    if (is_unit_size(bare)) return shape::unit_size;
-    if (read_shape_date(bare)) return shape::date;
-    if (is_time(word)) return shape::time;
-    if (is_entry_number(word)) return shape::entry_number;
-    if ((last == ']' || last == ')') && read_count(word)) {
-      return shape::close_counter;
-    }
-    if (word.size() == 8 && all_of_hex(word)) return shape::hex;
-    if (is_name_with_extension(word)) return shape::name;
-    return shape::word;
-  }
-  if (first == '[' || first == '(' || first == '{') {
-    if (read_shape_date(word)) return shape::date;
-    if (first == '{' && read_shape_bytes(word)) return shape::bytes;
-    if (first != '{' && (last == ']' || last == ')') && read_count(word)) {
-      return shape::counter;
-    }
-    if (first == '(' && read_shape_bytes(word)) return shape::bytes;
-    return shape::word;
-  }
+  if (word == "Free" || word == "FREE" || word == "free") return shape::cost;
   if (first == '$' && word.size() > 1 && is_digit(at(word, 1))) {
     return shape::cost;
   }
-  if (word == "Free" || word == "FREE" || word == "free") return shape::cost;
+  return std::nullopt;
+}
+
+// True for eight hexadecimal digits with a digit and a letter among them.
+bool is_crc(std::string_view word) {
+  return word.size() == 8 && all_of_hex(word) && !all_digits(word) &&
+         std::any_of(word.begin(), word.end(), [](char c) {
+           return is_digit(static_cast<unsigned char>(c));
+         });
+}
+
+}  // namespace
+
+shape shape_of(std::string_view word) {
+  if (word.empty()) return shape::word;
+  if (const auto sign = shape_of_sign(word)) return *sign;
+  const unsigned char first = at(word, 0);
+  if (is_digit(first)) return shape_of_number(word);
+  if (first == '[' || first == '(' || first == '{') {
+    return shape_of_bracketed(word);
+  }
+  if (first == '.') return shape_of_extension(word);
   if (is_permissions(word)) return shape::permissions;
   if (is_label(word)) return shape::label;
-  if (first == '.') {
-    if (is_glued_extension(word)) return shape::glued_ext;
-    if (word.size() >= 2 && word.size() <= 4) {
-      for (std::size_t i = 1; i < word.size(); ++i) {
-        if (!is_name_byte(at(word, i))) return shape::word;
-      }
-      return shape::extension;
-    }
-    return shape::word;
-  }
-  if (month_number(word) != 0) {
-    return shape::month;
-  }
+  if (month_number(word) != 0) return shape::month;
   if (is_entry_number(word)) return shape::entry_number;
-  if (word.size() == 8 && all_of_hex(word) && !all_digits(word)) {
-    bool letters_only = true;
-    for (const char c : word)
-      letters_only = letters_only && !is_digit(static_cast<unsigned char>(c));
-    if (!letters_only) return shape::hex;
-  }
+  if (is_crc(word)) return shape::hex;
   if (is_name_with_extension(word)) return shape::name;
-  // Upper-case words of name characters: a name without its extension.
-  const bool dot_last = last == '.' && word.size() >= 2;
-  const std::string_view base =
-      dot_last ? word.substr(0, word.size() - 1) : word;
-  if (base.size() > 8 || base.empty()) return shape::word;
-  bool upper = false;
-  for (std::size_t i = 0; i < base.size(); ++i) {
-    const unsigned char c = at(base, i);
-    if (!is_name_byte(c) || kKinds[c] == byte_kind::lower) return shape::word;
-    upper = upper || kKinds[c] == byte_kind::upper;
-  }
-  if (!upper) return shape::word;
-  return dot_last ? shape::trailing_dot : shape::bare_name;
+  return shape_of_bare_word(word);
 }
 
 }  // namespace listprep::shapes
