@@ -62,6 +62,19 @@ void show(const char* path) {
     }
     std::printf("| %s\n", e.description.c_str());
   }
+  if (std::getenv("LISTPREP_SHOW_SKETCHES") != nullptr) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::uint64_t v = reading.sketches[i];
+      std::printf("k%llu f%llu d%llu n%llu t%llu %.*s\n",
+                  static_cast<unsigned long long>(v & 0xFF),
+                  static_cast<unsigned long long>((v >> 8) & 0xFF),
+                  static_cast<unsigned long long>((v >> 16) & 1),
+                  static_cast<unsigned long long>((v >> 32) & 0xFFFF),
+                  static_cast<unsigned long long>((v >> 48) & 0xFFFF),
+                  static_cast<int>(std::min<std::size_t>(lines[i].size(), 70)),
+                  lines[i].data());
+    }
+  }
   if (std::getenv("LISTPREP_SHOW_ROLES") != nullptr) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::printf("%c%-2d %.*s\n", "ecfd"[static_cast<int>(reading.roles[i])],

@@ -40,6 +40,7 @@ TEST(TokenShapes, SplitSkipsBlanksEscapesAndDecoration) {
       {"\x1b[1;33mGAME.ZIP\x1b[6C12345", {"GAME.ZIP", "12345"}},
       {"\xB3 caf\x82 \xBA x", {"caf\x82", "x"}},  // box bars are blanks
       {"\x1b", {}},
+      {"@{b}asl.library   40720@{ub}", {"asl.library", "40720"}},
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -73,7 +74,10 @@ TEST(TokenShapes, ShapesOfWords) {
       {"AmigaGuide_Demo.lha", shape::name},
       {"foo.tar.gz", shape::name},
       {"caf\x82.txt", shape::name},
-      {"3.1", shape::word},  // a version, not a name
+      {"3.1", shape::version},  // not a name
+      {"35.1", shape::version},
+      {"amigaguide.library", shape::name},
+      {"PSID.Alf_TV_Theme", shape::word},  // a name only where columns say
       {"AGENT#1", shape::bare_name},
       {"OTHERSYS.", shape::trailing_dot},
       {".ZIP", shape::extension},
@@ -192,7 +196,7 @@ TEST(TokenShapes, NamesWithExtensions) {
                            "12345678.ZIP", "README.1ST"}) {
     EXPECT_TRUE(is_name_with_extension(name)) << name;
   }
-  for (const char* word : {"3.1", "12.50", "etc.", ".ZIP", "a..b", "x.toolong",
+  for (const char* word : {"3.1", "12.50", "etc.", ".ZIP", "a..b", "x.TOOLONG",
                            "user@host", "biz/dbase.zip", "Inc."}) {
     EXPECT_FALSE(is_name_with_extension(word)) << word;
   }

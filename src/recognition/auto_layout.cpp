@@ -185,6 +185,7 @@ enum class family : unsigned char {
   unix_ls,      // "-rw-r--r--  1 owner group  1234 May 18  1991 name"
   csv,          // "FOO.ZIP",1234,"05-18-91","text"
   bare,         // a name, then text at a column: FILES.BBS
+  bare_word,    // a word, then text at the column of FILES.BBS texts
   name_alone,   // a name and nothing else (its fields on the line below)
   count,
 };
@@ -202,6 +203,7 @@ struct mapping {
   family kind = family::none;
   span_of name;
   bool dos_dir = false;     // "NAME     EXT": joined with a dot
+  bool weak_name = false;   // a name only if a size and a date follow
   bool glued_size = false;  // ".LBR1488r": the size after the extension
   span_of size;
   span_of date;
@@ -213,6 +215,7 @@ struct mapping {
   span_of crc;
   span_of time;
   span_of uploader;
+  span_of version;
   bool mark = false;
   std::size_t text_begin = kNone;  // the description's words
   std::size_t text_end = kNone;
@@ -255,6 +258,11 @@ std::size_t take_name(const words& w, std::size_t i, mapping& m) {
   }
   if (s == shape::trailing_dot) {
     m.name = {i, i + 1};
+    return i + 1;
+  }
+  if (s == shape::word && shapes::is_plain_name(w[i])) {
+    m.name = {i, i + 1};
+    m.weak_name = true;
     return i + 1;
   }
   if (s != shape::bare_name) return kNone;
@@ -395,6 +403,9 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
     case shape::hex:
       field = &m.crc;
       break;
+    case shape::version:
+      field = &m.version;
+      break;
     case shape::mark:
       m.mark = true;
       ++i;
@@ -481,7 +492,7 @@ bool map_group(const words& w, std::size_t i, mapping& m) {
 // A Unix "ls -l" line: permissions, links, owner, group, size, date, name.
 bool map_unix_ls(const words& w, mapping& m) {
   // The size is the last number before the date.
-  for (std::size_t i = 2; i + 2 < w.count && i < 7; ++i) {
+  for (std::size_t i = 1; i + 2 < w.count && i < 7; ++i) {
     if (w.shape_at(i) != shape::number) continue;
     std::size_t after = kNone;
     const shape next = w.shape_at(i + 1);
@@ -522,11 +533,11 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   std::size_t i = 0;
   for (; i < w.count && i < 3; ++i) {
     const shape s = w.shape_at(i);
-    if (s == shape::entry_number ||
+    if (s == shape::entry_number || s == shape::version ||
         (s == shape::number &&
          (w[i].size() <= 2 || (w[i].size() <= 4 && m.number.found())))) {
       (m.number.found() ? m.number2 : m.number) = {i, i + 1};
-    } else if (is_size_word(s) && !lead_size.found() && !m.number.found()) {
+    } else if (is_size_word(s) && !lead_size.found()) {
       lead_size = {i, i + 1};
     } else if (s == shape::mark) {
       m.mark = true;
@@ -557,8 +568,15 @@ void classify(const words& w, mapping& m, bool extension) {
   const shape name_shape = w.shape_at(m.name.begin);
   // A name without an extension needs the column evidence of both a size
   // and a date (or a count) after it.
-  if (!extension && name_shape == shape::bare_name &&
-      !(m.size.found() && (m.date.found() || m.count.found()))) {
+  const bool columns = m.size.found() && (m.date.found() || m.count.found());
+  if (!extension && (name_shape == shape::bare_name || m.weak_name) &&
+      !columns) {
+    // A FILES.BBS name without an extension: its text at the column.
+    if (m.name.begin == 0 && w.tokens[0].begin == 0 && !m.size.found() &&
+        !m.date.found() && m.text_begin < m.text_end &&
+        m.text_begin == m.name.end && w.gap_after(0) >= 2) {
+      m.kind = family::bare_word;
+    }
     return;
   }
   if (m.size.found() || m.date.found()) {
@@ -596,8 +614,8 @@ void map_line(const words& w, mapping& m) {
       w.shape_at(m.name.begin) == shape::name || m.name.end == m.name.begin + 2;
   if (lead_size.found() && m.size.found()) {
     // A size after the name too: the number before it counts entries.
-    if (m.number.found()) return;
-    m.number = lead_size;
+    if (m.number2.found()) return;
+    (m.number.found() ? m.number2 : m.number) = lead_size;
   } else if (lead_size.found()) {
     if (!extension) return;
     m.size = lead_size;
@@ -781,6 +799,16 @@ std::optional<std::uint64_t> bytes_of(std::string_view word) {
   return shapes::read_shape_bytes(word);
 }
 
+// The column on screen of byte OFFSET of LINE, tabs stopping every eight
+// columns.
+std::size_t visual_column(std::string_view line, std::size_t offset) {
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < offset && i < line.size(); ++i) {
+    column = line[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+  }
+  return column;
+}
+
 std::uint16_t column16(std::size_t c) {
   return static_cast<std::uint16_t>(std::min<std::size_t>(c, 0xFFFF));
 }
@@ -803,11 +831,16 @@ bool is_design_line(const words& w) {
   if (shapes::has_lower(name) || !shapes::is_name_with_extension(name)) {
     return false;
   }
-  if (size.empty() || size.size() > 10) return false;
-  for (const char c : size) {
-    if (!is_digit(static_cast<unsigned char>(c))) return false;
+  // A size in bytes, "1234" or "1,234"; a date "MM-DD-YY" or "MM/DD/YY".
+  if (size.size() > 13 || w.shape_at(1) == shape::unit_size ||
+      !shapes::read_shape_bytes(size) ||
+      size.find('.') != std::string_view::npos) {
+    return false;
   }
-  if (date.size() != 8 || date[2] != '-' || date[5] != '-') return false;
+  if (date.size() != 8 || date[5] != date[2] ||
+      (date[2] != '-' && date[2] != '/')) {
+    return false;
+  }
   const auto value = shapes::read_shape_date(date);
   if (!value || value->month != (date[0] - '0') * 10 + (date[1] - '0')) {
     return false;
@@ -895,8 +928,8 @@ sketch sketch_line(std::string_view line) {
       s.kind = line_kind::candidate;
       s.fam = m.kind;
       s.design = m.kind == family::name_fields && is_design_line(w);
-      s.name_column = column16(m.name_column);
-      s.text_column = column16(m.text_column);
+      s.name_column = column16(visual_column(line, m.name_column));
+      s.text_column = column16(visual_column(line, m.text_column));
       return s;
     }
   }
@@ -1041,6 +1074,7 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
   if (m.crc.found()) set_field(e, "crc", span_text(w, m.crc));
   if (m.time.found()) set_field(e, "time", span_text(w, m.time));
   if (m.uploader.found()) set_field(e, "uploader", span_text(w, m.uploader));
+  if (m.version.found()) set_field(e, "version", span_text(w, m.version));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {
@@ -1202,7 +1236,7 @@ void count_line(vote& v, const sketch& s) {
   if (s.kind != line_kind::candidate) return;
   ++v.families[static_cast<std::size_t>(s.fam)];
   if (s.design) ++v.design;
-  if (s.fam == family::bare) {
+  if (s.fam == family::bare || s.fam == family::bare_word) {
     if (s.text_column < kVoteColumns) ++v.text_columns[s.text_column];
   } else if (s.fam != family::name_alone && s.name_column < kVoteColumns) {
     ++v.name_columns[s.name_column];
@@ -1216,20 +1250,20 @@ layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
   }
   if (v.design * 3 >= strong && v.design > 0) return layout_verdict::undecided;
   const std::size_t evidence = strong + name_alone_paired;
-  if (evidence >= kMinVotes) {
-    // A few name-shaped lines in a long text are prose, not a listing.
-    if (evidence < 10 && evidence * 33 < v.lines) {
-      return layout_verdict::undecided;
-    }
+  const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
+  const std::size_t texts =
+      bare + v.families[static_cast<std::size_t>(family::bare_word)];
+  // A few name-shaped lines in a long text are prose, not a listing.
+  if (evidence >= kMinVotes && evidence * 2 >= texts &&
+      (evidence >= 10 || evidence * 33 >= v.lines)) {
     return layout_verdict::other;
   }
-  const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
   std::size_t at_mode = 0;
   mode_of(v.text_columns, &at_mode);
   // FILES.BBS: the texts start at one column, or nearly every line is
-  // a name and its text.
-  if (bare >= 5 && bare * 10 >= v.lines &&
-      (at_mode * 5 >= bare * 3 || bare * 10 >= v.lines * 8)) {
+  // a name with an extension and its text.
+  if (texts >= 5 && texts * 10 >= v.lines &&
+      (at_mode * 5 >= texts * 3 || bare * 10 >= v.lines * 8)) {
     return layout_verdict::other;
   }
   return layout_verdict::undecided;
@@ -1244,13 +1278,15 @@ struct area_columns {
   bool text_column_rules = false;  // most texts start at text_column
 
   explicit area_columns(const vote& v) {
-    files_bbs = v.strong() < kMinVotes;
+    const std::size_t texts =
+        v.families[static_cast<std::size_t>(family::bare)] +
+        v.families[static_cast<std::size_t>(family::bare_word)];
+    files_bbs = v.strong() * 2 < texts;
     std::size_t votes = 0;
     name_column = mode_of(v.name_columns, &votes);
     name_column_rules = votes >= kMinVotes;
     text_column = mode_of(v.text_columns, &votes);
-    const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
-    text_column_rules = votes * 5 >= bare * 3;
+    text_column_rules = votes * 5 >= texts * 3;
   }
 };
 
@@ -1266,6 +1302,9 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
       if (!c.text_column_rules) return s.name_column == 0;
       return std::size_t{s.text_column} + 1 >= c.text_column &&
              s.text_column <= c.text_column + 1;
+    case family::bare_word:
+      return c.files_bbs && c.text_column_rules &&
+             s.text_column == c.text_column;
     case family::name_alone:
       return n + 1 < last &&
              unpack(out.sketches[n + 1]).kind == line_kind::statistics;
@@ -1378,6 +1417,28 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
   }
 }
 
+// Corrects the sketches by their neighbours: a line of the existing
+// layout whose fields continue on a statistics line below is not read
+// well by the existing rules; a name and text underlined by a separator
+// is a header row naming the columns.
+void settle_neighbours(std::vector<std::uint64_t>& sketches) {
+  for (std::size_t i = 0; i + 1 < sketches.size(); ++i) {
+    sketch s = unpack(sketches[i]);
+    if (s.kind != line_kind::candidate) continue;
+    const sketch next = unpack(sketches[i + 1]);
+    if (s.design && next.kind == line_kind::statistics) {
+      s.design = false;
+      sketches[i] = pack(s);
+    } else if ((s.fam == family::bare || s.fam == family::bare_word) &&
+               next.kind == line_kind::separator) {
+      s.kind = line_kind::never;
+      s.fam = family::none;
+      s.reason = drop_reason::header;
+      sketches[i] = pack(s);
+    }
+  }
+}
+
 }  // namespace
 
 void auto_entry::clear() {
@@ -1440,6 +1501,7 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
     out.sketches[i] = pack(s);
     if (s.reason != drop_reason::none) out.reasons[i] = s.reason;
   }
+  settle_neighbours(out.sketches);
   // Areas: each heading or separator starts one; an area with too few
   // candidate lines to vote joins the one before it.
   std::size_t begin = 0;

@@ -184,6 +184,14 @@ bool is_entry_number(std::string_view w) {
   return tail.size() == 2 && all_digits(tail) && i - digits_begin >= 2;
 }
 
+// "39.11", "1.1", "35.10": digits, a dot, digits.
+bool is_version(std::string_view w) {
+  const std::size_t dot = w.find('.');
+  return dot != std::string_view::npos && dot > 0 && dot <= 3 &&
+         w.size() - dot - 1 >= 1 && w.size() - dot - 1 <= 3 &&
+         all_digits(w.substr(0, dot)) && all_digits(w.substr(dot + 1));
+}
+
 bool is_time(std::string_view w) {
   std::size_t i = 0;
   while (i < w.size() && is_digit(at(w, i))) ++i;
@@ -242,6 +250,14 @@ std::size_t split(std::string_view line, token* out) {
   std::size_t i = 0;
   while (i < n && count < kMaxTokens) {
     const unsigned char c = at(line, i);
+    if (c == '@' && i + 1 < n && line[i + 1] == '{') {
+      // AmigaGuide markup: "@{b}", "@{ub}", "@{" link "}".
+      const std::size_t close = line.find('}', i + 2);
+      if (close != std::string_view::npos && close < n && close - i <= 40) {
+        i = close + 1;
+        continue;
+      }
+    }
     if (c == kEscape) {
       // ESC [ parameters final-letter: nothing that shows.
       ++i;
@@ -257,11 +273,25 @@ std::size_t split(std::string_view line, token* out) {
       continue;
     }
     const std::size_t begin = i;
-    while (i < n && kKinds[at(line, i)] != byte_kind::blank) ++i;
+    while (i < n && kKinds[at(line, i)] != byte_kind::blank &&
+           !(line[i] == '@' && i + 1 < n && line[i + 1] == '{')) {
+      ++i;
+    }
     out[count++] =
         token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i)};
   }
   return count;
+}
+
+bool is_plain_name(std::string_view word) {
+  if (word.empty() || word.size() > 64) return false;
+  bool letter = false;
+  for (const char ch : word) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c != '.' && !is_name_byte(c)) return false;
+    letter = letter || (is_alnum(c) && !is_digit(c));
+  }
+  return letter;
 }
 
 bool has_lower(std::string_view word) {
@@ -287,11 +317,18 @@ bool is_name_with_extension(std::string_view w) {
   if (w.size() < 3 || w.size() > 60) return false;
   const std::size_t dot = w.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 >= w.size() ||
-      w.size() - dot - 1 > 4) {
+      w.size() - dot - 1 > 8) {
     return false;
   }
-  for (std::size_t i = dot + 1; i < w.size(); ++i) {
-    if (!is_alnum(at(w, i))) return false;
+  const std::string_view extension = w.substr(dot + 1);
+  const bool lower_word =
+      std::all_of(extension.begin(), extension.end(),
+                  [](char c) { return c >= 'a' && c <= 'z'; });
+  if (extension.size() > 4 && !lower_word) return false;
+  if (!std::all_of(extension.begin(), extension.end(), [](char c) {
+        return is_alnum(static_cast<unsigned char>(c));
+      })) {
+    return false;
   }
   bool letter = false;
   for (std::size_t i = 0; i < dot; ++i) {
@@ -465,6 +502,7 @@ shape shape_of_number(std::string_view word) {
   if (read_shape_date(bare)) return shape::date;
   if (is_time(word)) return shape::time;
   if (is_entry_number(word)) return shape::entry_number;
+  if (is_version(word)) return shape::version;
   if ((last == ']' || last == ')') && read_count(word)) {
     return shape::close_counter;
   }
@@ -516,7 +554,9 @@ std::optional<shape> shape_of_sign(std::string_view word) {
   const unsigned char first = at(word, 0);
   if (word.size() == 1) {
     if (kKinds[first] == byte_kind::mark) return shape::mark;
-    if (first == ':' || first == '|' || first == '-') return shape::separator;
+    if (first == ':' || first == '|' || first == '-' || first == '.') {
+      return shape::separator;
+    }
     if (first == '[' || first == '(') return shape::open_counter;
   }
   if (word == "--" || word == "||") return shape::separator;

@@ -49,8 +49,9 @@ inline constexpr std::size_t kScanLength = 320;
 inline constexpr std::size_t kMaxTokens = 48;
 
 // Splits the first kScanLength bytes of LINE into words separated by
-// blanks (kind_of) and ANSI escape sequences ("ESC [ ... letter"), writing
-// at most kMaxTokens of them to OUT; returns how many were written.
+// blanks (kind_of), ANSI escape sequences ("ESC [ ... letter") and
+// AmigaGuide markup ("@{b}", "@{ub}"), writing at most kMaxTokens of them to
+// OUT; returns how many were written.
 std::size_t split(std::string_view line, token* out);
 
 // The shape of one word.
@@ -72,6 +73,7 @@ enum class shape : unsigned char {
   close_counter,  // "123]" or "123)"
   mark,           // "*", "+", "■", "√", "NEW"
   entry_number,   // "1.", "C01.01", "294.01", "P001"
+  version,        // "39.11", "1.1": a version; before a name, a number
   time,           // "12:34", "12:34:56", "12:34a", "1:05pm"
   permissions,    // "-rw-r--r--", "drwxr-xr-x"
   label,          // a word ending in ":" that names a field: "Size:"
@@ -89,12 +91,18 @@ bool has_glued_mark(std::string_view word);
 // WORD without the new-file marks glued to its end.
 std::string_view without_marks(std::string_view word);
 
+// True when WORD is made of name bytes and dots only, up to 64 of them,
+// with a letter among them: a name where the columns say a name goes
+// ("PSID.Alf_TV_Theme", "Toga-1001c").
+bool is_plain_name(std::string_view word);
+
 // True when WORD holds a lower-case ASCII letter.
 bool has_lower(std::string_view word);
 
 // True when WORD reads as a file name with an extension: 1 to 60
-// characters of name bytes, an extension of 1 to 4 letters or digits after
-// the last dot, not a number such as "3.1".
+// characters of name bytes, an extension of 1 to 4 letters or digits (or
+// up to 8 lower-case letters, "amigaguide.library") after the last dot,
+// not a number such as "3.1".
 bool is_name_with_extension(std::string_view word);
 
 // Reads WORD as a size in bytes: digits, groups of three after commas or
