@@ -246,6 +246,20 @@ bool is_unit_word(std::string_view word) {
          equal_folded(word, "m") || equal_folded(word, "mb");
 }
 
+// True when words I and I + 1 are a DOS directory's name and extension,
+// "G011     ZIP     88751": the extension at the ninth column, a size
+// after it.
+bool is_dos_dir_name(const words& w, std::size_t i) {
+  if (i + 2 >= w.count || w[i].size() > 8 || w[i + 1].size() > 3 ||
+      w.tokens[i + 1].begin != w.tokens[i].begin + 9) {
+    return false;
+  }
+  const shape base = w.shape_at(i);
+  return (base == shape::bare_name || base == shape::entry_number) &&
+         w.shape_at(i + 1) == shape::bare_name &&
+         is_size_word(w.shape_at(i + 2));
+}
+
 // Takes the name starting at word I into M; returns the word after it, or
 // kNone when no name starts there.  BARE_OK accepts a name without an
 // extension.
@@ -259,6 +273,11 @@ std::size_t take_name(const words& w, std::size_t i, mapping& m) {
   if (s == shape::trailing_dot) {
     m.name = {i, i + 1};
     return i + 1;
+  }
+  if (is_dos_dir_name(w, i)) {
+    m.name = {i, i + 2};
+    m.dos_dir = true;
+    return i + 2;
   }
   if (s == shape::word && shapes::is_plain_name(w[i])) {
     m.name = {i, i + 1};
@@ -276,15 +295,6 @@ std::size_t take_name(const words& w, std::size_t i, mapping& m) {
     m.name = {i, i + 2};
     m.glued_size = true;
     m.size = {i + 1, i + 2};
-    return i + 2;
-  }
-  // "NAME     EXT   1234": a DOS directory line, the extension at the
-  // ninth column.
-  if (next == shape::bare_name && w[i + 1].size() <= 3 &&
-      w.tokens[i + 1].begin == w.tokens[i].begin + 9 &&
-      is_size_word(w.shape_at(i + 2))) {
-    m.name = {i, i + 2};
-    m.dos_dir = true;
     return i + 2;
   }
   m.name = {i, i + 1};
@@ -533,6 +543,7 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   std::size_t i = 0;
   for (; i < w.count && i < 3; ++i) {
     const shape s = w.shape_at(i);
+    if (is_dos_dir_name(w, i)) break;
     if (s == shape::entry_number || s == shape::version ||
         (s == shape::number &&
          (w[i].size() <= 2 || (w[i].size() <= 4 && m.number.found())))) {
