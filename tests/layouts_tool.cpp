@@ -4,6 +4,7 @@
 //   listprep_layouts show CAPTURE...   areas, verdicts, entries and roles
 //   listprep_layouts table DIR         the accuracy table over DIR's
 //                                      <id>.txt and <id>.expected
+//   listprep_layouts diff CAPTURE EXPECTED  the hand-read entries read wrong
 //   listprep_layouts speed [MB [THREADS]]  read_area over a generated
 //                                      capture, in windows of 4096 lines
 #include <chrono>
@@ -152,8 +153,40 @@ int speed(std::uint64_t megabytes, unsigned threads) {
 
 }  // namespace
 
+// Prints each hand-read entry of EXPECTED that the reading of CAPTURE
+// gets wrong, the fields read beside the fields expected.
+void diff(const char* capture, const char* expected) {
+  const auto result = testing::read_with_auto(testing::read_file(capture));
+  const auto wanted = testing::parse_expected(testing::read_file(expected));
+  for (const auto& row : wanted.rows) {
+    const testing::read_entry_fields* found = nullptr;
+    for (const auto& e : result.entries) {
+      if (e.name == row.name) {
+        found = &e;
+        break;
+      }
+    }
+    if (found == nullptr) {
+      std::printf("MISSING %s\n", row.name.c_str());
+      continue;
+    }
+    if (found->size_bytes != row.size_bytes || found->date_iso != row.date_iso ||
+        found->description != row.description) {
+      std::printf("%s\n  want %s | %s | %s\n  got  %s | %s | %s\n",
+                  row.name.c_str(), row.size_bytes.c_str(),
+                  row.date_iso.c_str(), row.description.c_str(),
+                  found->size_bytes.c_str(), found->date_iso.c_str(),
+                  found->description.c_str());
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "diff" && argc == 4) {
+    diff(argv[2], argv[3]);
+    return 0;
+  }
   if (mode == "show" && argc > 2) {
     for (int i = 2; i < argc; ++i) show(argv[i]);
     return 0;

@@ -216,6 +216,7 @@ struct mapping {
   span_of time;
   span_of uploader;
   span_of version;
+  span_of column;  // words of no known shape among the fields
   bool mark = false;
   std::size_t text_begin = kNone;  // the description's words
   std::size_t text_end = kNone;
@@ -343,8 +344,8 @@ bool take_label(const words& w, std::size_t i, mapping& m) {
 // it; false when it is no field here.
 bool take_number_field(const words& w, std::size_t& i, mapping& m) {
   const shape s = w.shape_at(i);
-  if (s == shape::six_digits && m.size.found()) {
-    if (m.date.found()) return false;
+  if (s == shape::six_digits && !m.date.found() &&
+      (m.size.found() || is_size_word(w.shape_at(i + 1)))) {
     m.date = {i, i + 1};
     ++i;
     return true;
@@ -439,7 +440,41 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
 
 // Takes the fields that follow a name, from word I on; returns the word
 // after the last field taken.
-std::size_t take_fields(const words& w, std::size_t i, mapping& m) {
+std::size_t take_fields(const words& w, std::size_t i, mapping& m,
+                        bool skip_columns = true);
+
+// Skips from word I up to kSkippedColumns words of no known shape when
+// the fields after them give M both a size and a date: a column between
+// the name and the fields ("X W8SDZ 860106 32760").  Returns the word
+// after the fields, or I when skipping does not pay.
+constexpr std::size_t kSkippedColumns = 3;
+std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
+  if (m.size.found() && m.date.found()) return i;
+  for (std::size_t skip = 1; skip <= kSkippedColumns && i + skip < w.count;
+       ++skip) {
+    if (w[i + skip - 1].size() > 12) return i;
+    mapping tried = m;
+    const std::size_t end = take_fields(w, i + skip, tried, false);
+    // Words of prose before fields that end the line are a description
+    // with its fields last, not a column.
+    bool prose = end == w.count;
+    for (std::size_t k = i; k < i + skip && prose; ++k) {
+      prose = shapes::has_lower(w[k]) &&
+              std::none_of(w[k].begin(), w[k].end(), [](char c) {
+                return is_digit(static_cast<unsigned char>(c)) || c == '/';
+              });
+    }
+    if (end > i + skip && tried.size.found() && tried.date.found() && !prose) {
+      tried.column = {i, i + skip};
+      m = tried;
+      return end;
+    }
+  }
+  return i;
+}
+
+std::size_t take_fields(const words& w, std::size_t i, mapping& m,
+                        bool skip_columns) {
   while (i < w.count) {
     const shape s = w.shape_at(i);
     bool taken = false;
@@ -450,7 +485,10 @@ std::size_t take_fields(const words& w, std::size_t i, mapping& m) {
     } else {
       taken = take_other_field(w, i, m);
     }
-    if (!taken) return i;
+    if (!taken) {
+      return skip_columns && !m.column.found() ? skip_unknown_columns(w, i, m)
+                                               : i;
+    }
   }
   return i;
 }
@@ -1086,6 +1124,7 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
   if (m.time.found()) set_field(e, "time", span_text(w, m.time));
   if (m.uploader.found()) set_field(e, "uploader", span_text(w, m.uploader));
   if (m.version.found()) set_field(e, "version", span_text(w, m.version));
+  if (m.column.found()) set_field(e, "column", span_text(w, m.column));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {
@@ -1160,6 +1199,11 @@ void cut_credit(auto_entry& e) {
 void append_continuation(auto_entry& e, const words& w) {
   std::size_t i = 0;
   while (i < w.count && (w[i] == "|" || w[i] == ":")) ++i;
+  // "Desc: the text"
+  if (i < w.count &&
+      (equal_folded(w[i], "desc:") || equal_folded(w[i], "description:"))) {
+    ++i;
+  }
   if (i >= w.count) return;
   append_squeezed(e.description,
                   w.line.substr(w.tokens[i].begin,

@@ -449,6 +449,12 @@ std::optional<calendar_date> read_shape_date(std::string_view word) {
 
 std::optional<calendar_date> read_six_digits(std::string_view word) {
   word = without_marks(word);
+  if (word.size() == 8 && all_digits(word)) {
+    // YYYYMMDD
+    return make_date(small_number(word.substr(0, 4)),
+                     small_number(word.substr(4, 2)),
+                     small_number(word.substr(6, 2)));
+  }
   if (word.size() != 6 || !all_digits(word)) return std::nullopt;
   const int p = small_number(word.substr(0, 2));
   const int q = small_number(word.substr(2, 2));
@@ -494,8 +500,9 @@ shape shape_of_number(std::string_view word) {
   const std::string_view bare = without_marks(word);
   const unsigned char last = at(word, word.size() - 1);
   if (all_digits(bare)) {
-    return bare.size() == 6 && read_six_digits(bare) ? shape::six_digits
-                                                     : shape::number;
+    return (bare.size() == 6 || bare.size() == 8) && read_six_digits(bare)
+               ? shape::six_digits
+               : shape::number;
   }
   if (read_shape_bytes(bare)) return shape::bytes;
   if (is_unit_size(bare)) return shape::unit_size;

@@ -66,7 +66,7 @@ enum class shape : unsigned char {
   unit_size,      // a size with a unit: "12k", "81.6K", "25r", "1.2M", "139K+"
   number,         // digits only (also a size in bytes where a size goes)
   date,           // a date read_shape_date reads
-  six_digits,     // "051891": a date in a column of dates
+  six_digits,     // "051891", "19940531": a date in a column of dates
   month,          // "May", "December": the start of "Mon DD, YYYY"
   counter,        // "[12]", "(12)": a download count
   open_counter,   // "[" or "(": a counter split by blanks, "[ 123]"
@@ -118,7 +118,8 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word);
 std::optional<calendar_date> read_shape_date(std::string_view word);
 
 // Reads the six digits of WORD as MMDDYY when that is a valid date, else
-// as YYMMDD; nothing when neither is.
+// as YYMMDD, and eight digits as YYYYMMDD; nothing when that is no valid
+// date.
 std::optional<calendar_date> read_six_digits(std::string_view word);
 
 // The month 1..12 that WORD names ("Jan", "january", "SEP"), or 0.
