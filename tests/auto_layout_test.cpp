@@ -1,0 +1,506 @@
+#include "recognition/auto_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "capture_generator.h"
+#include "support/layout_accuracy.h"
+#include "support/scratch_files.h"
+
+namespace listprep {
+namespace {
+
+using testing::capture_lines;
+
+// Reads TEXT's lines with read_area.
+area_reading read_text(const std::string& text) {
+  const auto lines = capture_lines(text);
+  area_reading reading;
+  read_area(lines, reading);
+  return reading;
+}
+
+std::string verdicts_of(const area_reading& reading) {
+  std::string v;
+  for (const auto& a : reading.areas) {
+    v.push_back(a.verdict == layout_verdict::design  ? 'd'
+                : a.verdict == layout_verdict::other ? 'o'
+                                                     : 'u');
+  }
+  return v;
+}
+
+std::string value_of(const auto_entry& e, std::string_view key) {
+  for (const auto& f : e.fields) {
+    if (f.first == key) return f.second;
+  }
+  return "";
+}
+
+TEST(NeverAnEntry, HeadersTotalsAndModemLines) {
+  const struct {
+    std::string line;
+    drop_reason reason;  // none: may be an entry
+  } cases[] = {
+      {"NAME  SIZE  DATE  DESCRIPTION", drop_reason::header},
+      {"Filename      Size    Date      Description", drop_reason::header},
+      {" #  File Name     Size  DLs  Description", drop_reason::header},
+      {"Total of 8 NEW files", drop_reason::total},
+      {"  12 files, 1,234 bytes", drop_reason::total},
+      {"8 File(s)    123,456 bytes free", drop_reason::total},
+      {"ATZ", drop_reason::modem},
+      {"ATDT5551234", drop_reason::modem},
+      {"CONNECT 14400", drop_reason::modem},
+      {"CONNECT 2400/ARQ", drop_reason::modem},
+      {"OK", drop_reason::modem},
+      {"NO CARRIER", drop_reason::modem},
+      // Entries that look a little like them.
+      {"TOTAL.ZIP  1234  01-01-93  Totals for the year", drop_reason::none},
+      {"NAMES.ZIP  1234  01-01-93  Name and date of birth", drop_reason::none},
+      {"ATZ.COM    1234  01-01-93  Modem reset", drop_reason::none},
+      {"OKAY.ZIP   1234  01-01-93  text", drop_reason::none},
+      {"FILE.ZIP   1234  01-01-93  Size date description", drop_reason::none},
+      {"", drop_reason::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    drop_reason why = drop_reason::other;
+    EXPECT_EQ(never_an_entry(c.line, &why), c.reason != drop_reason::none);
+    EXPECT_EQ(why, c.reason);
+  }
+}
+
+TEST(ReadArea, Verdicts) {
+  const struct {
+    const char* why;
+    std::string text;
+    std::string verdicts;
+  } cases[] = {
+      {"the layout the existing rules read",
+       "UTILS12.EXE  202574  02-01-93  Utility pack 2.04\n"
+       "                               | more text\n"
+       "ARJ241.EXE   240000  03-15-93  ARJ archiver\n"
+       "LHA213.EXE    56789  04-01-93  LHA 2.13 archiver\n"
+       "GAME.ZIP      12345  03-04-93  A fine game\n",
+       "d"},
+      {"counters after the date: another layout",
+       "UTILS12.EXE  202574  02-01-93 [12] Utility pack 2.04\n"
+       "ARJ241.EXE   240000  03-15-93 [ 3] ARJ archiver\n"
+       "LHA213.EXE    56789  04-01-93 [99] LHA 2.13 archiver\n",
+       "o"},
+      {"day-month-name dates",
+       "ADDICTIO.ZIP  4,298  19-May-92\xFB [02] BBS Addiction\n"
+       "CARDS.ZIP    12,345  20-May-92  [13] Card games\n"
+       "DOOM.ZIP    999,999  21-Jun-93\xFE [14] The famous one\n",
+       "o"},
+      {"two entries are too few to tell",
+       "FOO.ZIP  12k  A thing\nBAR.ZIP  13k  Another\n", "u"},
+      {"prose", "Welcome to the board.\nPlease call again!\nBye.\n", "u"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(verdicts_of(read_text(c.text)), c.verdicts);
+  }
+}
+
+// One listing of each kind the reading knows, and what it must take from
+// its first entries.
+TEST(ReadArea, EntriesOfOtherLayouts) {
+  struct expected {
+    std::string name, size;
+    std::optional<std::uint64_t> size_bytes;
+    std::string date;
+    std::optional<calendar_date> date_value;
+    std::optional<std::uint64_t> downloads;
+    std::string flags, description;
+    std::vector<std::pair<std::string, std::string>> fields = {};
+  };
+  const struct {
+    const char* kind;
+    std::string text;
+    std::size_t entries;
+    std::vector<expected> first;
+  } cases[] = {
+      {"marks and counters",
+       "ADDICTIO.ZIP  4,298  19-May-92\xFB [02] BBS Addiction\n"
+       "CARDS.ZIP    12,345  20-May-92  [ 113] Card games for two\n"
+       "                                collection of four\n"
+       "DOOM.ZIP    999,999  21-Jun-93 \xFE (14) The famous one\n",
+       3,
+       {{"ADDICTIO.ZIP", "4,298", 4298, "19-May-92", calendar_date{1992, 5, 19},
+         2, "new", "BBS Addiction"},
+        {"CARDS.ZIP", "12,345", 12345, "20-May-92", calendar_date{1992, 5, 20},
+         113, "", "Card games for two collection of four"},
+        {"DOOM.ZIP", "999,999", 999999, "21-Jun-93", calendar_date{1993, 6, 21},
+         14, "new", "The famous one"}}},
+      {"numbered, cost and downloads last",
+       "1.  12TRICKS.HAC  Free  12k  12 tricks virus text  0\n"
+       "2.  VIRUS.TXT     Free  3k   More about viruses  14\n"
+       "3.  HACKING.DOC   Free  120k A long read  7\n",
+       3,
+       {{"12TRICKS.HAC",
+         "12k",
+         std::nullopt,
+         "",
+         std::nullopt,
+         0,
+         "",
+         "12 tricks virus text",
+         {{"number", "1."}, {"cost", "Free"}}}}},
+      {"volume catalogue with padded names",
+       "050.01  CARDIAC .MWB  4K  Cardiac arrest\n"
+       "050.02  AGENT#1 .ZIP  12K  Secret agent\n"
+       "050.03  OTHERSYS.     3K  Other systems\n",
+       3,
+       {{"CARDIAC.MWB",
+         "4K",
+         std::nullopt,
+         "",
+         std::nullopt,
+         std::nullopt,
+         "",
+         "Cardiac arrest",
+         {{"number", "050.01"}}},
+        {"AGENT#1.ZIP", "12K", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Secret agent"},
+        {"OTHERSYS", "3K", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Other systems"}}},
+      {"multi-column directory in records",
+       "ENSOFT  .COM  25r : DISKPLOT.LBR 146r : ZMD150  .LBR1488r\n"
+       "FOO     .COM  12r : BAR     .LBR  14r : BAZ     .LBR    1r\n"
+       "Q       .COM   2r : W       .LBR   3r\n",
+       8,
+       {{"ENSOFT.COM", "25r", std::nullopt, "", std::nullopt, std::nullopt, "",
+         ""},
+        {"DISKPLOT.LBR", "146r", std::nullopt, "", std::nullopt, std::nullopt,
+         "", ""},
+        {"ZMD150.LBR", "1488r", std::nullopt, "", std::nullopt, std::nullopt,
+         "", ""}}},
+      {"unix ls -l",
+       "./pub/amiga:\n"
+       "total 4\n"
+       "-rw-r--r--  1 ftp  ftp  12345 May 18  1991 AmigaGuide_Demo.lha\n"
+       "drwxr-xr-x  2 ftp  ftp    512 Jun  1 12:30 subdir\n"
+       "-rw-r--r--  1 ftp  ftp   2345 Jun  1 12:30 Other File.txt\n"
+       "-rw-r--r--  1 ftp  ftp    999 1993-02-01 last.zip\n",
+       3,
+       {{"AmigaGuide_Demo.lha", "12345", 12345, "May 18 1991",
+         calendar_date{1991, 5, 18}, std::nullopt, "", ""},
+        {"Other File.txt",
+         "2345",
+         2345,
+         "Jun 1",
+         std::nullopt,
+         std::nullopt,
+         "",
+         "",
+         {{"time", "12:30"}}}}},
+      {"FILES.BBS",
+       "FOO.ZIP       A fine program for all\n"
+       "BAR.ARJ       Another one\n"
+       "BAZ.LZH       Third file here\n"
+       "QUX.ZIP       Yet another\n"
+       "              continued here\n"
+       "ZAP.EXE       The last one\n",
+       5,
+       {{"FOO.ZIP", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "A fine program for all"}}},
+      {"DESCRIPT.ION: the text one blank after the name",
+       "FOO.ZIP A fine program for all\n"
+       "BARBAZ.ARJ Another one\n"
+       "B.LZH Third file here\n"
+       "QUX12345.ZIP Yet another\n"
+       "  continued here\n"
+       "ZAP.EXE The last one\n",
+       5,
+       {{"FOO.ZIP", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "A fine program for all"},
+        {"BARBAZ.ARJ", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Another one"}}},
+      {"statistics under the name",
+       "TOOL.ZIP\n Size: 5073  Date: 05/18/91  D/L: 76\n"
+       "GAME.ZIP\n Size: 1234  Date: 05/19/91  D/L: 6\n"
+       "THIRD.ZIP\n Size: 999  Date: 05/20/91  D/L: 1\n",
+       3,
+       {{"TOOL.ZIP", "5073", 5073, "05/18/91", calendar_date{1991, 5, 18}, 76,
+         "", ""}}},
+      {"size only, long names, uploader credit",
+       "AmigaGuide_Demo.lha   310K  Demo of the hypertext\n"
+       "   system. Uploaded by: JOE\n"
+       "Another_Long_Name.lzh  81.6K  More\n"
+       "Third.lha  12k  Three\n",
+       3,
+       {{"AmigaGuide_Demo.lha",
+         "310K",
+         std::nullopt,
+         "",
+         std::nullopt,
+         std::nullopt,
+         "",
+         "Demo of the hypertext system.",
+         {{"uploader", "JOE"}}}}},
+      {"a paragraph under name (N bytes)",
+       "GAME.ZIP (12345 bytes)\n"
+       "A game of skill for\n"
+       "two players.\n"
+       "\n"
+       "TOOL.ZIP (999 bytes)\n"
+       "A tool.\n"
+       "\n"
+       "MORE.ZIP (1,234 bytes)\n"
+       "More.\n",
+       3,
+       {{"GAME.ZIP", "12345", 12345, "", std::nullopt, std::nullopt, "",
+         "A game of skill for two players."}}},
+      {"size before the name",
+       "  12345  FOO.ZIP   A foo program\n"
+       "    345  BAR.ARJ   The bar\n"
+       " 999999  BAZ.LZH   Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "", std::nullopt, std::nullopt, "",
+         "A foo program"}}},
+      {"sizes in braces, month-name dates with a four-digit year",
+       "FOO.ZIP    {12345}  May 18, 1991  A foo program\n"
+       "BAR.ARJ    {345}    Jun 1, 1992   The bar\n"
+       "BAZ.LZH    {99}     Dec 31, 1993  Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "May 18, 1991", calendar_date{1991, 5, 18},
+         std::nullopt, "", "A foo program"}}},
+      {"day-first dates with dots",
+       "FOO.ZIP     12345  18.05.91  Ein Programm\n"
+       "BAR.ARJ       345  01.06.92  Noch eins\n"
+       "BAZ.LZH        99  31.12.93  Drei\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "18.05.91", calendar_date{1991, 5, 18},
+         std::nullopt, "", "Ein Programm"},
+        {"BAR.ARJ", "345", 345, "01.06.92", calendar_date{1992, 6, 1},
+         std::nullopt, "", "Noch eins"}}},
+      {"six-digit dates",
+       "FOO.ZIP   12345  910518  A foo program\n"
+       "BAR.ARJ     345  060192  The bar\n"
+       "BAZ.LZH      99  931231  Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "910518", calendar_date{1991, 5, 18},
+         std::nullopt, "", "A foo program"},
+        {"BAR.ARJ", "345", 345, "060192", calendar_date{1992, 6, 1},
+         std::nullopt, "", "The bar"}}},
+      {"a statistics line between name and text",
+       "FOO.ZIP\n"
+       "  12345 bytes : 12 Dls : ULed on 05/18/91 : ULed by JOE\n"
+       "  A foo program\n"
+       "BAR.ARJ\n"
+       "  345 bytes : 1 Dls : ULed on 06/01/92 : ULed by SAM\n"
+       "  The bar\n"
+       "BAZ.LZH\n"
+       "  99 bytes : 0 Dls : ULed on 12/31/93 : ULed by AL\n",
+       3,
+       {{"FOO.ZIP",
+         "12345",
+         12345,
+         "05/18/91",
+         calendar_date{1991, 5, 18},
+         12,
+         "",
+         "A foo program",
+         {{"uploader", "JOE"}}}}},
+      {"comma-separated catalogue",
+       "\"FOO.ZIP\",12345,\"05-18-91\",\"A foo, program\"\n"
+       "\"BAR.ARJ\",345,\"06-01-92\",\"The bar\"\n"
+       "\"BAZ.LZH\",99,\"12-31-93\",\"Bazzz\"\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "05-18-91", calendar_date{1991, 5, 18},
+         std::nullopt, "", "A foo, program"}}},
+      {"DOS directory",
+       "GAMES1   ZIP     12345  05-18-91  10:22a\n"
+       "GAMES2   ZIP       345  06-01-92   1:22p\n"
+       "README            99  12-31-93  12:00p\n"
+       "        3 file(s)      12789 bytes\n",
+       3,
+       {{"GAMES1.ZIP",
+         "12345",
+         12345,
+         "05-18-91",
+         calendar_date{1991, 5, 18},
+         std::nullopt,
+         "",
+         "",
+         {{"time", "10:22a"}}},
+        {"GAMES2.ZIP", "345", 345, "06-01-92", calendar_date{1992, 6, 1},
+         std::nullopt, "", ""},
+        {"README", "99", 99, "12-31-93", calendar_date{1993, 12, 31},
+         std::nullopt, "", ""}}},
+      {"dates last in brackets, control bytes before names",
+       "\x04GRAPH.ZIP  23k  Graph plotter  (03/04/93)\n"
+       "\x17PLOT.ZIP   2k   Plot tool  (3/5/93)\n"
+       "\x19"
+       "DRAW.ZIP   1k   Drawing  (03/06/1993)\n",
+       3,
+       {{"GRAPH.ZIP", "23k", std::nullopt, "03/04/93",
+         calendar_date{1993, 3, 4}, std::nullopt, "", "Graph plotter"},
+        {"PLOT.ZIP", "2k", std::nullopt, "3/5/93", calendar_date{1993, 3, 5},
+         std::nullopt, "", "Plot tool"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const area_reading r = read_text(c.text);
+    EXPECT_EQ(verdicts_of(r), "o");
+    ASSERT_EQ(r.entries.size(), c.entries);
+    for (std::size_t i = 0; i < c.first.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto_entry& e = r.entries[i];
+      const expected& x = c.first[i];
+      EXPECT_EQ(e.name, x.name);
+      EXPECT_EQ(e.size, x.size);
+      EXPECT_EQ(e.size_bytes, x.size_bytes);
+      EXPECT_EQ(e.date, x.date);
+      EXPECT_EQ(e.date_value, x.date_value);
+      EXPECT_EQ(e.downloads, x.downloads);
+      EXPECT_EQ(e.flags, x.flags);
+      EXPECT_EQ(e.description, x.description);
+      for (const auto& f : x.fields) EXPECT_EQ(value_of(e, f.first), f.second);
+    }
+  }
+}
+
+TEST(ReadArea, RolesAndReasonsOfEachLine) {
+  const std::string text =
+      "Files in area 3: Utilities\n"                         // 0 heading
+      "NAME          SIZE   DATE      DESCRIPTION\n"         // 1 header row
+      "ADDICTIO.ZIP  4,298  19-May-92 [02] BBS Addiction\n"  // 2
+      "                     more of it\n"                    // 3 continuation
+      "CARDS.ZIP    12,345  20-May-92 [13] Cards\n"          // 4
+      "\n"                                                   // 5
+      "DOOM.ZIP    99,999  21-Jun-93 [14] Doom\n"            // 6
+      "Total of 3 NEW files\n"                               // 7
+      "More (Y/n)? \n"                                       // 8
+      "NO CARRIER\n";                                        // 9
+  const area_reading r = read_text(text);
+  ASSERT_EQ(r.roles.size(), 10u);
+  ASSERT_EQ(r.reasons.size(), 10u);
+  const line_role e = line_role::entry, c = line_role::continuation,
+                  d = line_role::dropped;
+  const std::vector<line_role> roles = {d, d, e, c, e, d, e, d, d, d};
+  EXPECT_EQ(r.roles, roles);
+  EXPECT_EQ(r.reasons[1], drop_reason::header);
+  EXPECT_EQ(r.reasons[5], drop_reason::blank);
+  EXPECT_EQ(r.reasons[7], drop_reason::total);
+  EXPECT_EQ(r.reasons[9], drop_reason::modem);
+  ASSERT_EQ(r.entries.size(), 3u);
+  EXPECT_EQ(r.entries[0].first_line, 2u);
+  EXPECT_EQ(r.entries[0].last_line, 3u);
+}
+
+TEST(ReadArea, EachAreaVotesOnItsOwn) {
+  const std::string text =
+      "File area 1: Design\n"
+      "UTILS12.EXE  202574  02-01-93  Utility pack 2.04\n"
+      "ARJ241.EXE   240000  03-15-93  ARJ archiver\n"
+      "LHA213.EXE    56789  04-01-93  LHA 2.13 archiver\n"
+      "GAME.ZIP      12345  03-04-93  A fine game\n"
+      "File area 2: Counters\n"
+      "ADDICTIO.ZIP  4,298  19-May-92 [02] BBS Addiction\n"
+      "CARDS.ZIP    12,345  20-May-92 [13] Cards\n"
+      "DOOM.ZIP    99,999  21-Jun-93 [14] Doom\n";
+  const area_reading r = read_text(text);
+  EXPECT_EQ(verdicts_of(r), "do");
+  ASSERT_EQ(r.areas.size(), 2u);
+  EXPECT_EQ(r.areas[1].first_line, 5u);
+  ASSERT_EQ(r.entries.size(), 3u);
+  EXPECT_EQ(r.entries[0].name, "ADDICTIO.ZIP");
+}
+
+// A listing the rules cannot read gives no entries, never invented ones.
+TEST(ReadArea, ProseMenusAndRequestTablesGiveNoEntries) {
+  const std::string cases[] = {
+      "Welcome to THE RUSTY MODEM, running since 1989.\n"
+      "NOTE.TXT has the rules. Read it before you call 10 times a day.\n"
+      "We have 12 nodes and 3,000 files online.\n"
+      "\n"
+      " [F]iles  [M]essages  [D]oors  [G]oodbye\n"
+      "Command: F\n"
+      "More (Y/n)?\n",
+      // A request table of names: no sizes, no text, no column.
+      "Requested:\nFOO.ZIP\nBAR.ZIP\nBAZ.ZIP\n",
+      // Numbered names with text and nothing else: too little to go on.
+      "1  FOO.ZIP  A fine program\n2  BAR.ZIP  Another one\n"
+      "3  BAZ.ZIP  Third\n",
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text);
+    const area_reading r = read_text(text);
+    EXPECT_TRUE(r.entries.empty());
+  }
+}
+
+TEST(ReadArea, ReuseGivesTheSameReading) {
+  const std::string big =
+      "ADDICTIO.ZIP  4,298  19-May-92 [02] BBS Addiction with a long text\n"
+      "CARDS.ZIP    12,345  20-May-92 [13] Cards\n"
+      "DOOM.ZIP    99,999  21-Jun-93 [14] Doom\n";
+  const std::string small = "A.ZIP 1k x\nB.ZIP 2k y\nC.ZIP 3k z\n";
+  const auto big_lines = capture_lines(big);
+  const auto small_lines = capture_lines(small);
+  area_reading r;
+  read_area(big_lines, r);
+  read_area(small_lines, r);
+  EXPECT_EQ(r.entries.size(), 3u);
+  EXPECT_EQ(r.roles.size(), 3u);
+  EXPECT_EQ(r.entries[0].name, "A.ZIP");
+  EXPECT_EQ(r.entries[0].description, "x");
+  EXPECT_TRUE(r.entries[0].fields.empty());
+  EXPECT_FALSE(r.entries[0].downloads.has_value());
+  read_area(big_lines, r);
+  EXPECT_EQ(r.entries[0].description, "BBS Addiction with a long text");
+  EXPECT_EQ(r.entries[0].downloads, 2u);
+}
+
+// The captures of the layout the existing rules read must stay theirs:
+// design or undecided, never another layout.
+TEST(ReadArea, CapturesOfTheExistingLayoutAreNeverOther) {
+  std::vector<std::string> captures;
+  for (const auto& dir :
+       std::filesystem::directory_iterator(LISTPREP_GOLDEN_DIR)) {
+    const auto capture = dir.path() / "capture";
+    if (std::filesystem::exists(capture)) {
+      captures.push_back(testing::read_file(capture));
+    }
+  }
+  ASSERT_FALSE(captures.empty());
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    captures.push_back(bench::generate_capture(bench::capture_kind::realistic,
+                                               2u << 20, seed));
+  }
+  captures.push_back(
+      bench::generate_capture(bench::capture_kind::colour, 1u << 20, 5));
+  captures.push_back(bench::generate_capture(
+      bench::capture_kind::long_descriptions, 1u << 20, 6));
+  std::size_t design = 0;
+  for (std::size_t i = 0; i < captures.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string text;
+    for (const char c : captures[i]) {
+      if (c != '\r') text.push_back(c);
+    }
+    const auto lines = capture_lines(text);
+    area_reading r;
+    // In windows of a few thousand lines, as the program reads it.
+    for (std::size_t at = 0; at < lines.size(); at += 3000) {
+      const std::size_t n = std::min<std::size_t>(3000, lines.size() - at);
+      read_area(std::span(lines).subspan(at, n), r);
+      for (const auto& a : r.areas) {
+        EXPECT_NE(a.verdict, layout_verdict::other)
+            << "window at " << at << ", area at " << a.first_line;
+        design += a.verdict == layout_verdict::design;
+      }
+      EXPECT_TRUE(r.entries.empty());
+    }
+  }
+  EXPECT_GT(design, 0u);
+}
+
+}  // namespace
+}  // namespace listprep

@@ -1,0 +1,206 @@
+#include "recognition/token_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace listprep::shapes {
+namespace {
+
+TEST(TokenShapes, ByteKindsOfEveryByte) {
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    const byte_kind k = kind_of(static_cast<unsigned char>(c));
+    const bool cp437_letter =
+        (c >= 0x80 && c <= 0xA5) || (c >= 0xE0 && c <= 0xEF);
+    const bool decoration = c >= 0xB0 && c <= 0xDF;
+    if (c <= ' ' || c == 0x7F || c == 0xFF || decoration) {
+      EXPECT_EQ(k, byte_kind::blank);
+    } else if (cp437_letter) {
+      EXPECT_EQ(k, byte_kind::letter);
+    } else if (c == '*' || c == '+' || c == 0xFB || c == 0xFE) {
+      EXPECT_EQ(k, byte_kind::mark);
+    } else {
+      EXPECT_NE(k, byte_kind::blank);
+    }
+  }
+}
+
+TEST(TokenShapes, SplitSkipsBlanksEscapesAndDecoration) {
+  const struct {
+    std::string line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"FOO.ZIP  1234", {"FOO.ZIP", "1234"}},
+      {"  \tA\x04"
+       "B ",
+       {"A", "B"}},  // a control byte splits words
+      {"\x1b[1;33mGAME.ZIP\x1b[6C12345", {"GAME.ZIP", "12345"}},
+      {"\xB3 caf\x82 \xBA x", {"caf\x82", "x"}},  // box bars are blanks
+      {"\x1b", {}},
+      {"@{b}asl.library   40720@{ub}", {"asl.library", "40720"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::array<token, kMaxTokens> tokens;
+    const std::size_t n = split(c.line, tokens.data());
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < n; ++i) {
+      words.emplace_back(tokens[i].in(c.line));
+    }
+    EXPECT_EQ(words, c.words);
+  }
+}
+
+TEST(TokenShapes, SplitKeepsAtMostItsWordsAndBytes) {
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "w ";
+  std::array<token, kMaxTokens> tokens;
+  EXPECT_EQ(split(many, tokens.data()), kMaxTokens);
+  const std::string long_word(1000, 'x');
+  ASSERT_EQ(split(long_word, tokens.data()), 1u);
+  EXPECT_EQ(tokens[0].end, kScanLength);
+}
+
+TEST(TokenShapes, ShapesOfWords) {
+  const struct {
+    std::string word;
+    shape expected;
+  } cases[] = {
+      {"FOO.ZIP", shape::name},
+      {"AmigaGuide_Demo.lha", shape::name},
+      {"foo.tar.gz", shape::name},
+      {"caf\x82.txt", shape::name},
+      {"3.1", shape::version},  // not a name
+      {"35.1", shape::version},
+      {"amigaguide.library", shape::name},
+      {"PSID.Alf_TV_Theme", shape::word},  // a name only where columns say
+      {"AGENT#1", shape::bare_name},
+      {"OTHERSYS.", shape::trailing_dot},
+      {".ZIP", shape::extension},
+      {".LBR1488r", shape::glued_ext},
+      {"1234", shape::number},
+      {"1,234", shape::bytes},
+      {"1,234,567", shape::bytes},
+      {"1,23", shape::word},
+      {"{1234}", shape::bytes},
+      {"12k", shape::unit_size},
+      {"81.6K", shape::unit_size},
+      {"25r", shape::unit_size},
+      {"139K+", shape::unit_size},
+      {"05-18-91", shape::date},
+      {"19-May-92\xFB", shape::date},
+      {"(05/18/91)", shape::date},
+      {"13-13-93", shape::word},
+      {"051891", shape::six_digits},
+      {"999999", shape::number},  // no valid date either way
+      {"May", shape::month},
+      {"[02]", shape::counter},
+      {"(12)", shape::counter},
+      {"[", shape::open_counter},
+      {"113]", shape::close_counter},
+      {"*", shape::mark},
+      {"\xFE", shape::mark},
+      {"NEW", shape::mark},
+      {"1.", shape::entry_number},
+      {"C01.01", shape::entry_number},
+      {"294.01", shape::entry_number},
+      {"P001", shape::entry_number},
+      {"12:34", shape::time},
+      {"1:05pm", shape::time},
+      {"-rw-r--r--", shape::permissions},
+      {"drwxr-xr-x", shape::permissions},
+      {"Size:", shape::label},
+      {"D/L:", shape::label},
+      {"Fred:", shape::word},
+      {":", shape::separator},
+      {"|", shape::separator},
+      {"1A2B3C4D", shape::hex},
+      {"DEADBEEF", shape::bare_name},  // letters only: no CRC
+      {"Free", shape::cost},
+      {"$5", shape::cost},
+      {"the", shape::word},
+      {"TOOLONGNAME", shape::word},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(shape_of(c.word), c.expected);
+  }
+}
+
+TEST(TokenShapes, DatesInEveryOrder) {
+  const struct {
+    std::string word;
+    int year, month, day;  // 0 when the word is no date
+  } cases[] = {
+      {"05-18-91", 1991, 5, 18},
+      {"5/8/91", 1991, 5, 8},
+      {"03-04-93", 1993, 3, 4},   // month first where both may be
+      {"18-05-91", 1991, 5, 18},  // a first part above 12 is the day
+      {"18.05.91", 1991, 5, 18},  // dots put the day first
+      {"03.04.93", 1993, 4, 3},
+      {"91-05-18", 1991, 5, 18},  // above 31: the year first
+      {"1991-05-18", 1991, 5, 18},
+      {"05-18-1991", 1991, 5, 18},
+      {"19-May-92", 1992, 5, 19},
+      {"19-MAY-1992*", 1992, 5, 19},
+      {"01-01-69", 2069, 1, 1},
+      {"01-01-70", 1970, 1, 1},
+      {"02-29-92", 1992, 2, 29},
+      {"02-29-93", 0, 0, 0},
+      {"00-00-80", 0, 0, 0},
+      {"13-Juin-97", 0, 0, 0},  // a month of another language
+      {"1-2-3", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const auto d = read_shape_date(c.word);
+    if (c.year == 0) {
+      EXPECT_FALSE(d.has_value());
+    } else {
+      ASSERT_TRUE(d.has_value());
+      EXPECT_EQ(*d, (calendar_date{c.year, c.month, c.day}));
+    }
+  }
+  EXPECT_EQ(read_six_digits("051891"), (calendar_date{1991, 5, 18}));
+  EXPECT_EQ(read_six_digits("910518"), (calendar_date{1991, 5, 18}));
+  EXPECT_FALSE(read_six_digits("999999"));
+  EXPECT_EQ(read_month_date("May", "18,", "1991"),
+            (calendar_date{1991, 5, 18}));
+  EXPECT_EQ(read_month_date("Sept", "1", "1993"), (calendar_date{1993, 9, 1}));
+  EXPECT_FALSE(read_month_date("May", "32", "1991"));
+  EXPECT_FALSE(read_month_date("Mayday", "1", "1991"));
+}
+
+TEST(TokenShapes, SizesAndCounts) {
+  EXPECT_EQ(read_shape_bytes("1,234,567"), 1234567u);
+  EXPECT_EQ(read_shape_bytes("1.234"), 1234u);
+  EXPECT_EQ(read_shape_bytes("{99}"), 99u);
+  EXPECT_EQ(read_shape_bytes("(4096"), 4096u);
+  EXPECT_FALSE(read_shape_bytes("12,34"));
+  EXPECT_FALSE(read_shape_bytes("1,234.567"));
+  EXPECT_FALSE(read_shape_bytes("12k"));
+  EXPECT_FALSE(read_shape_bytes(""));
+  EXPECT_EQ(read_count("[ 02]"), std::nullopt);
+  EXPECT_EQ(read_count("[02]"), 2u);
+  EXPECT_EQ(read_count("113]"), 113u);
+  EXPECT_EQ(read_count("(7)"), 7u);
+  EXPECT_FALSE(read_count("[]"));
+}
+
+TEST(TokenShapes, NamesWithExtensions) {
+  for (const char* name : {"A.B", "FOO.ZIP", "v1.2.lha", "My_File-2.json",
+                           "12345678.ZIP", "README.1ST"}) {
+    EXPECT_TRUE(is_name_with_extension(name)) << name;
+  }
+  for (const char* word : {"3.1", "12.50", "etc.", ".ZIP", "a..b", "x.TOOLONG",
+                           "user@host", "biz/dbase.zip", "Inc."}) {
+    EXPECT_FALSE(is_name_with_extension(word)) << word;
+  }
+}
+
+}  // namespace
+}  // namespace listprep::shapes
