@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -19,6 +19,7 @@
 #endif
 
 #include "command_line.h"
+#include "conversion/auto_conversion.h"
 #include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "conversion/formats.h"
@@ -38,10 +39,10 @@ volatile std::sig_atomic_t temp_exists = 0;
 // The signals that end the program and that it can see: each removes the
 // temporary listing first.  SIGKILL cannot be seen.
 constexpr int kEndingSignals[] = {
-    SIGINT, SIGTERM, SIGABRT,
+    SIGINT,  SIGTERM, SIGABRT,
 #ifndef _WIN32
-    SIGHUP, SIGQUIT, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
-    SIGPROF,
+    SIGHUP,  SIGQUIT, SIGXCPU,   SIGXFSZ, SIGALRM,
+    SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
 #endif
 };
 
@@ -209,18 +210,48 @@ struct conversion_outcome {
   int read_error = 0;  // errno of a failed read, 0 if none failed
   std::size_t entries = 0;
   bool saw_screen_codes = false;
+  bool undecided = false;     // --layout=auto could not tell the layout
+  bool other_layout = false;  // another layout would read it better
 };
+
+// Whether the start of the capture FILE, read with the fixed layout, is
+// plainly in another layout: most of its first lines lie in areas that the
+// inferred layout reads, with many entries.  Leaves FILE's position alone.
+bool looks_like_other_layout(std::FILE* file) {
+  file_positions positions(file);
+  std::string start(kLayoutProbe, '\0');
+  int error = 0;
+  const std::ptrdiff_t n =
+      positions.read_at(start.data(), start.size(), 0, error);
+  if (n <= 0) return false;
+  start.resize(static_cast<std::size_t>(n));
+  return plainly_other_layout(start);
+}
 
 // Converts CAPTURE into LISTING, echoing names to ECHO: a regular file in
 // chunks on several threads, anything else as it is read.
 conversion_outcome convert_one(open_capture& capture, const settings& config,
                                byte_sink& listing, byte_sink& echo) {
+  if (config.layout == layout_kind::automatic) {
+    file_source source(capture.file);
+    auto_conversion run(source, listing, echo, config);
+    run.run();
+    const int error =
+        run.read_failed() ? (source.error() != 0 ? source.error() : EIO) : 0;
+    conversion_outcome outcome{run.write_failed(), error, run.entries(),
+                               run.saw_screen_codes()};
+    outcome.undecided = run.found_entries() == 0 && run.undecided_lines() > 0;
+    return outcome;
+  }
   if (capture.steady) {
     file_positions positions(capture.file);
     chunked_conversion run(positions, capture.size, listing, echo, config);
     run.run();
-    return {run.write_failed(), run.read_error(), run.entries(),
-            run.saw_screen_codes()};
+    conversion_outcome outcome{run.write_failed(), run.read_error(),
+                               run.entries(), run.saw_screen_codes()};
+    outcome.other_layout =
+        run.read_error() == 0 && looks_like_other_layout(capture.file);
+    return outcome;
   }
   file_source source(capture.file);
   conversion run(source, listing, echo, config);
@@ -289,6 +320,16 @@ run_outcome convert_all(std::vector<open_capture>& captures,
       return outcome;
     }
     if (run.entries == 0) outcome.empty.push_back(shown(capture.name));
+    if (run.undecided) {
+      say(err, std::string(kProgramName) + ": " + shown(capture.name) +
+                   ": the layout could not be told; read in the default "
+                   "layout");
+    }
+    if (run.other_layout) {
+      say(err, std::string(kProgramName) + ": " + shown(capture.name) +
+                   " looks like another board's layout; --layout=auto "
+                   "reads it");
+    }
     if (run.saw_screen_codes) {
       say(err, std::string(kProgramName) + ": " + shown(capture.name) +
                    " holds terminal codes (escape sequences, backspaces or "
@@ -395,7 +436,8 @@ bool find_target(const std::string& name, output_target& target) {
   fs::path path = name;
   for (int hops = 0;; ++hops) {
 #ifndef _WIN32
-    if (names_process_stream(path)) target.direct = target.process_stream = true;
+    if (names_process_stream(path))
+      target.direct = target.process_stream = true;
 #endif
     std::error_code error;
     const fs::file_status link = fs::symlink_status(path, error);
@@ -414,7 +456,8 @@ bool find_target(const std::string& name, output_target& target) {
   target.path = path.string();
   std::error_code ignored;
   const fs::file_type kind = fs::status(path, ignored).type();
-  target.exists = kind != fs::file_type::not_found && kind != fs::file_type::none;
+  target.exists =
+      kind != fs::file_type::not_found && kind != fs::file_type::none;
   target.directory = kind == fs::file_type::directory;
   if (target.exists && kind != fs::file_type::regular) target.direct = true;
 #ifndef _WIN32

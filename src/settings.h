@@ -69,6 +69,8 @@ enum class layout_kind { design, automatic };
 struct settings {
   output_format format = output_format::listing;
   layout_kind layout = layout_kind::design;
+  // When given, a line for which it is true never starts an entry.
+  bool (*never_an_entry)(std::string_view line) = nullptr;
   std::size_t name_window = kNameWindow;  // characters the blank-window
                                           // rule examines
   std::size_t bar_column = 32;  // 1-based column of a continuation line's bar

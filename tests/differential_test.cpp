@@ -3,6 +3,9 @@
 // the conversion as the command runs it, on threads, against the same.
 #include <gtest/gtest.h>
 
+#include "capture_generator.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -229,6 +232,63 @@ TEST(Differential, ChunkedConversionOfGoldenCapturesAndFuzzSeeds) {
     config.format = output_format::csv;
     expect_same_in_chunks(capture, config);
   });
+}
+
+// --layout=auto over a capture of the fixed layout gives exactly what the
+// fixed layout's rules give, in every format.
+void expect_inferred_is_fixed(const std::string& capture, bool screen) {
+  for (const format_row& format : format_table()) {
+    SCOPED_TRACE(format.name);
+    settings fixed;
+    fixed.format = format.format;
+    fixed.screen = screen;
+    settings inferred = fixed;
+    inferred.layout = layout_kind::automatic;
+    const convert_result want = convert(capture, fixed);
+    const convert_result got = convert(capture, inferred);
+    if (got.console != want.console) {
+      // Megabytes of names: show where they part.
+      const auto part = std::mismatch(got.console.begin(), got.console.end(),
+                                      want.console.begin(), want.console.end());
+      const std::size_t at = static_cast<std::size_t>(part.first - got.console.begin());
+      const std::size_t from = got.console.rfind('\n', at) + 1;
+      FAIL() << "the names part at " << at << ": auto has "
+             << got.console.substr(from, 40) << " where the fixed layout has "
+             << want.console.substr(from, 40);
+    }
+    ASSERT_EQ(got.entries, want.entries);
+    // The csv and json records of the inferred layout carry more columns;
+    // the names and their count above say the entries are the same.
+    if (format.format == output_format::listing ||
+        format.format == output_format::files_bbs) {
+      ASSERT_EQ(got.listing, want.listing);
+    }
+  }
+}
+
+TEST(Differential, InferredLayoutOfTheFixedLayoutIsTheFixedLayout) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(LISTPREP_GOLDEN_DIR)) {
+    const std::filesystem::path capture_file = entry.path() / "capture";
+    if (!std::filesystem::exists(capture_file)) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(capture_file, std::ios::binary);
+    const std::string capture(std::istreambuf_iterator<char>(in), {});
+    const bool screen = std::filesystem::exists(entry.path() / "options");
+    expect_inferred_is_fixed(capture, screen);
+  }
+  using bench::capture_kind;
+  for (const capture_kind kind :
+       {capture_kind::realistic, capture_kind::long_descriptions,
+        capture_kind::colour, capture_kind::long_entries}) {
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind)
+                                        << ", seed " << seed);
+      const std::string capture =
+          bench::generate_capture(kind, std::uint64_t{3} << 20, seed);
+      expect_inferred_is_fixed(capture, kind == capture_kind::colour);
+    }
+  }
 }
 
 TEST(Differential, ChunkedConversionOfGeneratedCaptures) {

@@ -53,7 +53,7 @@ watched_run watched(const std::string& capture, const settings& config = {},
   if (seed != 0) source.in_random_pieces(seed);
   string_sink listing;
   string_sink console;
-  listing.write(format_header(config.format));
+  listing.write(format_header(config));
   conversion converting(source, listing, console, config);
   converting.observe(&run.seen, &run.seen);
   converting.run();
@@ -219,7 +219,7 @@ TEST(LineObserver, WatchingChangesNothingAndEntriesAreTheRecords) {
     state = state * 1103515245u + 12345u;
     capture += pieces[(state >> 16) % std::size(pieces)];
   }
-  for (const format_name& format : kFormatNames) {
+  for (const format_row& format : format_table()) {
     SCOPED_TRACE(format.name);
     settings config;
     config.format = format.format;
@@ -231,7 +231,7 @@ TEST(LineObserver, WatchingChangesNothingAndEntriesAreTheRecords) {
     // The entries watched make, record by record, the json output.
     settings json;
     json.format = output_format::json;
-    record_writer records(output_format::json);
+    record_writer records(json);
     std::string rebuilt;
     for (const auto& e : run.seen.entries) {
       rebuilt.append(records.record({e[0], e[1], e[2], e[3]}));

@@ -149,13 +149,13 @@ class page_run {
     const std::string format = options["format"].as<std::string>();
     known_format_ = find_format(format, config_.format);
     config_.screen = options["screen"].as<bool>();
-    const std::string_view header = format_header(config_.format);
+    const std::string header = format_header(config_);
     if (!header.empty()) listing_.write(header);
   }
 
   // The name of the format the output is in, and its default file name.
   std::string format() const {
-    for (const format_name& known : kFormatNames) {
+    for (const format_row& known : format_table()) {
       if (known.format == config_.format) return std::string(known.name);
     }
     return {};
@@ -276,7 +276,7 @@ bool cr_ends_lines(val first_bytes) {
 // The default output file of each format, by the format's name.
 val output_names() {
   val names = val::object();
-  for (const format_name& known : kFormatNames) {
+  for (const format_row& known : format_table()) {
     names.set(std::string(known.name),
               std::string(default_output_name(known.format)));
   }

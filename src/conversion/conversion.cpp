@@ -1,8 +1,18 @@
 #include "conversion/conversion.h"
 
+#include "conversion/auto_conversion.h"
 #include "recognition/listing_line.h"
 
 namespace listprep {
+namespace {
+
+std::string_view without_newline(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
 // Pieces are read as views into the reader's blocks, and the test sees a
 // view of a piece.
 static_assert(kRawLineLength <= capture_reader::kMaxPiece &&
@@ -43,7 +53,9 @@ void conversion::run() {
   while (!output_stream_.failed() &&
          input_stream_.read_line(raw_line_, kRawLineLength)) {
     const std::string_view view = raw_line_.substr(0, kClassificationView);
-    if (!is_listing_line(view, config_.name_window)) {
+    if (!is_listing_line(view, config_.name_window) ||
+        (config_.never_an_entry != nullptr &&
+         config_.never_an_entry(without_newline(raw_line_)))) {
       if (lines_watch_ != nullptr) [[unlikely]] {
         note_line(raw_line_, line_role::dropped,
                   rejection_reason(view, config_.name_window));
@@ -92,6 +104,12 @@ convert_result convert(std::string_view capture, const settings& config) {
   string_sink listing;
   string_sink console;
   listing.write(format_header(config));
+  if (config.layout == layout_kind::automatic) {
+    auto_conversion run(source, listing, console, config);
+    run.run();
+    return {std::move(listing.text), std::move(console.text), run.entries(),
+            run.saw_screen_codes()};
+  }
   conversion run(source, listing, console, config);
   run.run();
   return {std::move(listing.text), std::move(console.text), run.entries(),

@@ -9,6 +9,7 @@
 #include "conversion/formats.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
+#include "recognition/auto_layout.h"
 #include "recognition/line_roles.h"
 #include "settings.h"
 
@@ -73,6 +74,16 @@ class conversion {
   // for a source that holds a part of a capture after its start.
   void assume_line_ends(bool cr_ends_lines) {
     input_stream_.assume_line_ends(cr_ends_lines);
+  }
+  // Writes ENTRY, found by another layout's rules, as an entry taken apart
+  // here is written: the size in bytes without commas where it is known,
+  // else as shown; the date as MM-DD-YY where it is known, else as shown,
+  // cut to 8 characters; the description as it is, up to its capacity.
+  void write_found(const auto_entry& entry);
+  // Hands everything written so far, names included, to the sinks.
+  void flush() {
+    output_stream_.flush();
+    flush_echo();
   }
   // Makes the conversion start over on its source as it now stands, as a
   // new one with the same sinks and line ends would, counting entries
@@ -146,6 +157,8 @@ class conversion {
   } current_;
   std::string line_copy_;  // the entry line, kept while more lines are read
   std::string size_text_;  // the size, spaces in front
+  char date_text_[kDateLength + 1] = {};  // a found entry's date
+  const auto_entry* found_ = nullptr;     // the found entry being written
   std::size_t entries_ = 0;
 
   std::string prefix_;      // spaces and bar in front of continuation lines
@@ -169,8 +182,8 @@ struct convert_result {
   bool saw_screen_codes = false;  // conversion::saw_screen_codes
 };
 
-// Converts CAPTURE in memory with the built-in settings, or with CONFIG;
-// the output starts with the format's header.
+// Converts CAPTURE in memory with the built-in settings, or with CONFIG
+// (in the layout it names); the output starts with the format's header.
 convert_result convert(std::string_view capture);
 convert_result convert(std::string_view capture, const settings& config);
 

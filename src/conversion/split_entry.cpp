@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "conversion/conversion.h"
@@ -23,6 +25,35 @@ void conversion::split_entry() {
   current_.size = std::string_view(size_text_.data(), pad + size.size());
   current_.date = next_word(rest).substr(0, kDateLength);
   gather_continuation(rest);
+}
+
+void conversion::write_found(const auto_entry& entry) {
+  found_ = &entry;
+  current_.name = std::string_view(entry.name).substr(0, kRawLineLength);
+  char digits[24];
+  std::string_view size =
+      std::string_view(entry.size).substr(0, kRawLineLength);
+  if (entry.size_bytes) {
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, *entry.size_bytes);
+    size = std::string_view(digits, static_cast<std::size_t>(end.ptr - digits));
+  }
+  const std::size_t pad = kSizeWidth - std::min(size.size(), kSizeWidth);
+  std::memset(size_text_.data(), ' ', kSizeWidth);
+  std::memcpy(size_text_.data() + pad, size.data(), size.size());
+  current_.size = std::string_view(size_text_.data(), pad + size.size());
+  if (entry.date_value) {
+    const calendar_date& d = *entry.date_value;
+    std::snprintf(date_text_, sizeof date_text_, "%02d-%02d-%02d",
+                  d.month % 100, d.day % 100, d.year % 100);
+    current_.date = std::string_view(date_text_, kDateLength);
+  } else {
+    current_.date = std::string_view(entry.date).substr(0, kDateLength);
+  }
+  current_.description =
+      std::string_view(entry.description).substr(0, kDescriptionCapacity);
+  write_entry();
+  found_ = nullptr;
 }
 
 }  // namespace listprep
