@@ -217,6 +217,8 @@ struct mapping {
   span_of uploader;
   span_of version;
   span_of column;  // words of no known shape among the fields
+  span_of protection;
+  span_of size2;
   bool mark = false;
   std::size_t text_begin = kNone;  // the description's words
   std::size_t text_end = kNone;
@@ -389,6 +391,34 @@ bool take_date_field(const words& w, std::size_t& i, mapping& m) {
   return true;
 }
 
+// True for two to four hexadecimal digits with an upper-case letter among
+// them: half of a CRC ("5A", "67B9").
+bool is_crc_half(std::string_view word) {
+  if (word.size() < 2 || word.size() > 4) return false;
+  bool letter = false;
+  for (const char c : word) {
+    const bool hex_letter = c >= 'A' && c <= 'F';
+    if (!hex_letter && !is_digit(static_cast<unsigned char>(c))) return false;
+    letter = letter || hex_letter;
+  }
+  return letter;
+}
+
+// Takes a CRC after the size, "5A 3B", "23 67B9" or "AC16", into M and
+// moves I past it; false when words I on are none.
+bool take_crc_pair(const words& w, std::size_t& i, mapping& m) {
+  if (!m.size.found() || m.crc.found() || i >= w.count) return false;
+  const std::string_view first = w[i];
+  const bool first_half = is_crc_half(first) ||
+                          (first.size() <= 4 && w.shape_at(i) == shape::number);
+  if (!first_half) return false;
+  const bool pair = i + 1 < w.count && is_crc_half(w[i + 1]);
+  if (!pair && !is_crc_half(first)) return false;
+  m.crc = {i, pair ? i + 2 : i + 1};
+  i = m.crc.end;
+  return true;
+}
+
 // Takes word I, a counter, mark, cost, time, CRC, labelled field or
 // separator, into M and moves I past it; false when it is none of them
 // or its field is taken.
@@ -417,6 +447,13 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
     case shape::version:
       field = &m.version;
       break;
+    case shape::permissions:
+      field = &m.protection;
+      break;
+    case shape::unit_size:
+      // A second size, in other units ("2944  3k").
+      field = &m.size2;
+      break;
     case shape::mark:
       m.mark = true;
       ++i;
@@ -430,7 +467,7 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
       ++i;
       return true;
     default:
-      return false;
+      return take_crc_pair(w, i, m);
   }
   if (field->found()) return false;
   *field = {i, i + length};
@@ -478,7 +515,8 @@ std::size_t take_fields(const words& w, std::size_t i, mapping& m,
   while (i < w.count) {
     const shape s = w.shape_at(i);
     bool taken = false;
-    if (is_size_word(s) || s == shape::six_digits) {
+    if ((is_size_word(s) && !(s == shape::unit_size && m.size.found())) ||
+        s == shape::six_digits) {
       taken = take_number_field(w, i, m);
     } else if (s == shape::date || s == shape::month) {
       taken = take_date_field(w, i, m);
@@ -582,6 +620,9 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   for (; i < w.count && i < 3; ++i) {
     const shape s = w.shape_at(i);
     if (is_dos_dir_name(w, i)) break;
+    // "D16     .LBR": a padded name, not an entry number.
+    const shape next = w.shape_at(i + 1);
+    if (next == shape::extension || next == shape::glued_ext) break;
     if (s == shape::entry_number || s == shape::version ||
         (s == shape::number &&
          (w[i].size() <= 2 || (w[i].size() <= 4 && m.number.found())))) {
@@ -604,8 +645,8 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
 std::size_t second_group(const words& w, const mapping& m) {
   if (m.text_begin >= m.text_end || !m.size.found()) return kNone;
   mapping next;
-  if (map_group(w, m.text_begin, next) && next.size.found() &&
-      next.size.begin <= next.name.end) {
+  if (map_group(w, m.text_begin, next) && !next.weak_name &&
+      next.size.found() && next.size.begin <= next.name.end) {
     return m.text_begin;
   }
   return kNone;
@@ -1125,6 +1166,10 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
   if (m.uploader.found()) set_field(e, "uploader", span_text(w, m.uploader));
   if (m.version.found()) set_field(e, "version", span_text(w, m.version));
   if (m.column.found()) set_field(e, "column", span_text(w, m.column));
+  if (m.protection.found()) {
+    set_field(e, "protection", span_text(w, m.protection));
+  }
+  if (m.size2.found()) set_field(e, "size2", span_text(w, m.size2));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace listprep::shapes {
 namespace {
@@ -119,6 +120,16 @@ constexpr std::string_view kMonthTails[] = {
     "uary", "ruary", "ch",     "il",   "",      "e",
     "y",    "ust",   "tember", "ober", "ember", "ember"};
 
+// Months of French, German, Dutch, Italian and Spanish listings that the
+// English names above do not cover.
+constexpr std::pair<std::string_view, int> kLocalMonths[] = {
+    {"janv", 1},     {"janvier", 1}, {"gen", 1},  {"ene", 1},      {"fevr", 2},
+    {"fevrier", 2},  {"mars", 3},    {"mrz", 3},  {"maart", 3},    {"avr", 4},
+    {"avril", 4},    {"abr", 4},     {"mai", 5},  {"mei", 5},      {"mag", 5},
+    {"juin", 6},     {"giu", 6},     {"juil", 7}, {"juillet", 7},  {"lug", 7},
+    {"aout", 8},     {"ago", 8},     {"set", 9},  {"okt", 10},     {"ott", 10},
+    {"octobre", 10}, {"dez", 12},    {"dic", 12}, {"decembre", 12}};
+
 unsigned char lowered(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
 }
@@ -146,6 +157,16 @@ bool is_label(std::string_view word) {
   return std::any_of(
       std::begin(kLabels), std::end(kLabels),
       [bare](std::string_view label) { return equal_folded(bare, label); });
+}
+
+// Amiga protection bits: "----rwed", "-s--rwed", "hsparwed".
+bool is_protection(std::string_view w) {
+  constexpr std::string_view kBits = "hsparwed";
+  if (w.size() != 8) return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (w[i] != '-' && w[i] != kBits[i]) return false;
+  }
+  return true;
 }
 
 bool is_permissions(std::string_view w) {
@@ -376,10 +397,20 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
   return value;
 }
 
+int localised_month(std::string_view word) {
+  for (const auto& month : kLocalMonths) {
+    if (equal_folded(word, month.first)) return month.second;
+  }
+  return 0;
+}
+
 int month_number(std::string_view word) {
   if (word.size() < 3 || word.size() > 9) return 0;
   switch (lowered(at(word, 0))) {
     case 'j':
+    case 'e':
+    case 'l':
+    case 'g':
     case 'f':
     case 'm':
     case 'a':
@@ -401,7 +432,7 @@ int month_number(std::string_view word) {
     }
     return 0;
   }
-  return 0;
+  return localised_month(word);
 }
 
 std::optional<calendar_date> read_shape_date(std::string_view word) {
@@ -596,7 +627,7 @@ shape shape_of(std::string_view word) {
     return shape_of_bracketed(word);
   }
   if (first == '.') return shape_of_extension(word);
-  if (is_permissions(word)) return shape::permissions;
+  if (is_permissions(word) || is_protection(word)) return shape::permissions;
   if (is_label(word)) return shape::label;
   if (month_number(word) != 0) return shape::month;
   if (is_entry_number(word)) return shape::entry_number;
