@@ -287,8 +287,11 @@ std::size_t take_name(const words& w, std::size_t i, mapping& m) {
     m.weak_name = true;
     return i + 1;
   }
-  if (s != shape::bare_name) return kNone;
   const shape next = w.shape_at(i + 1);
+  // "P20     .COM": an upper-case word padded to its extension.
+  const bool padded = (next == shape::extension || next == shape::glued_ext) &&
+                      (s == shape::bare_name || s == shape::entry_number);
+  if (s != shape::bare_name && !padded) return kNone;
   if (next == shape::extension && w.gap_after(i) <= 8 &&
       w[i].size() + w.gap_after(i) <= 8) {
     m.name = {i, i + 2};
@@ -517,7 +520,7 @@ std::size_t take_fields(const words& w, std::size_t i, mapping& m,
     bool taken = false;
     if ((is_size_word(s) && !(s == shape::unit_size && m.size.found())) ||
         s == shape::six_digits) {
-      taken = take_number_field(w, i, m);
+      taken = take_number_field(w, i, m) || take_crc_pair(w, i, m);
     } else if (s == shape::date || s == shape::month) {
       taken = take_date_field(w, i, m);
     } else {

@@ -526,6 +526,23 @@ std::optional<std::uint64_t> read_count(std::string_view word) {
 
 namespace {
 
+// The shape of an upper-case word of name characters, a name without its
+// extension ("AGENT#1", "OTHERSYS."), or a plain word.
+shape shape_of_bare_word(std::string_view word) {
+  const bool dot_last = word.back() == '.' && word.size() >= 2;
+  const std::string_view base =
+      dot_last ? word.substr(0, word.size() - 1) : word;
+  if (base.size() > 8 || base.empty()) return shape::word;
+  bool upper = false;
+  for (const char ch : base) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!is_name_byte(c) || kKinds[c] == byte_kind::lower) return shape::word;
+    upper = upper || kKinds[c] == byte_kind::upper;
+  }
+  if (!upper) return shape::word;
+  return dot_last ? shape::trailing_dot : shape::bare_name;
+}
+
 // The shape of WORD, which starts with a digit.
 shape shape_of_number(std::string_view word) {
   const std::string_view bare = without_marks(word);
@@ -546,7 +563,7 @@ shape shape_of_number(std::string_view word) {
   }
   if (word.size() == 8 && all_of_hex(word)) return shape::hex;
   if (is_name_with_extension(word)) return shape::name;
-  return shape::word;
+  return shape_of_bare_word(word);
 }
 
 // The shape of WORD, which starts with "[", "(" or "{".
@@ -568,23 +585,6 @@ shape shape_of_extension(std::string_view word) {
     return is_name_byte(static_cast<unsigned char>(c));
   });
   return name_bytes ? shape::extension : shape::word;
-}
-
-// The shape of an upper-case word of name characters, a name without its
-// extension ("AGENT#1", "OTHERSYS."), or a plain word.
-shape shape_of_bare_word(std::string_view word) {
-  const bool dot_last = word.back() == '.' && word.size() >= 2;
-  const std::string_view base =
-      dot_last ? word.substr(0, word.size() - 1) : word;
-  if (base.size() > 8 || base.empty()) return shape::word;
-  bool upper = false;
-  for (const char ch : base) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (!is_name_byte(c) || kKinds[c] == byte_kind::lower) return shape::word;
-    upper = upper || kKinds[c] == byte_kind::upper;
-  }
-  if (!upper) return shape::word;
-  return dot_last ? shape::trailing_dot : shape::bare_name;
 }
 
 // The shape of a word of one or two characters that stands for itself.
