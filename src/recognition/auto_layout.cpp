@@ -478,10 +478,24 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
   return true;
 }
 
-// Takes the fields that follow a name, from word I on; returns the word
-// after the last field taken.
-std::size_t take_fields(const words& w, std::size_t i, mapping& m,
-                        bool skip_columns = true);
+// Takes the fields of known shapes from word I on; returns the word
+// after the last one taken.
+std::size_t take_known_fields(const words& w, std::size_t i, mapping& m) {
+  while (i < w.count) {
+    const shape s = w.shape_at(i);
+    bool taken = false;
+    if ((is_size_word(s) && !(s == shape::unit_size && m.size.found())) ||
+        s == shape::six_digits) {
+      taken = take_number_field(w, i, m) || take_crc_pair(w, i, m);
+    } else if (s == shape::date || s == shape::month) {
+      taken = take_date_field(w, i, m);
+    } else {
+      taken = take_other_field(w, i, m);
+    }
+    if (!taken) return i;
+  }
+  return i;
+}
 
 // Skips from word I up to kSkippedColumns words of no known shape when
 // the fields after them give M both a size and a date: a column between
@@ -494,7 +508,7 @@ std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
        ++skip) {
     if (w[i + skip - 1].size() > 12) return i;
     mapping tried = m;
-    const std::size_t end = take_fields(w, i + skip, tried, false);
+    const std::size_t end = take_known_fields(w, i + skip, tried);
     // Words of prose before fields that end the line are a description
     // with its fields last, not a column.
     bool prose = end == w.count;
@@ -513,25 +527,11 @@ std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
   return i;
 }
 
-std::size_t take_fields(const words& w, std::size_t i, mapping& m,
-                        bool skip_columns) {
-  while (i < w.count) {
-    const shape s = w.shape_at(i);
-    bool taken = false;
-    if ((is_size_word(s) && !(s == shape::unit_size && m.size.found())) ||
-        s == shape::six_digits) {
-      taken = take_number_field(w, i, m) || take_crc_pair(w, i, m);
-    } else if (s == shape::date || s == shape::month) {
-      taken = take_date_field(w, i, m);
-    } else {
-      taken = take_other_field(w, i, m);
-    }
-    if (!taken) {
-      return skip_columns && !m.column.found() ? skip_unknown_columns(w, i, m)
-                                               : i;
-    }
-  }
-  return i;
+// Takes the fields that follow a name, from word I on, skipping a column
+// of unknown shape among them; returns the word after the last field.
+std::size_t take_fields(const words& w, std::size_t i, mapping& m) {
+  const std::size_t end = take_known_fields(w, i, m);
+  return end < w.count ? skip_unknown_columns(w, end, m) : end;
 }
 
 // Takes the fields at the end of the description: a date (also in
