@@ -101,8 +101,21 @@ constexpr std::string_view kColumnWords[] = {
     "size/date", "ul",       "by",          "added",    "uled",    "pts",
     "points",    "&"};
 
+// The first letters of the column words, lower case.
+constexpr std::array<bool, 256> kColumnInitials = [] {
+  std::array<bool, 256> initials{};
+  for (const std::string_view word : kColumnWords) {
+    const auto c = static_cast<unsigned char>(word[0]);
+    initials[c] = true;
+    if (c >= 'a' && c <= 'z') initials[c - 32] = true;
+  }
+  return initials;
+}();
+
 bool is_column_word(std::string_view word) {
-  if (word.size() > 12) return false;
+  if (word.empty() || word.size() > 12 || !kColumnInitials[byte_at(word, 0)]) {
+    return false;
+  }
   while (!word.empty() && (word.back() == ':' || word.back() == '-')) {
     word.remove_suffix(1);
   }
@@ -504,6 +517,14 @@ std::size_t take_known_fields(const words& w, std::size_t i, mapping& m) {
 constexpr std::size_t kSkippedColumns = 3;
 std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
   if (m.size.found() && m.date.found()) return i;
+  // Only worth trying where a number, a bracket or a month is near.
+  bool near = false;
+  for (std::size_t k = i + 1; k <= i + kSkippedColumns && k < w.count; ++k) {
+    const unsigned char c = byte_at(w[k], 0);
+    near = near || is_digit(c) || c == '(' || c == '{' || c == '[' ||
+           w.shape_at(k) == shape::month;
+  }
+  if (!near) return i;
   for (std::size_t skip = 1; skip <= kSkippedColumns && i + skip < w.count;
        ++skip) {
     if (w[i + skip - 1].size() > 12) return i;

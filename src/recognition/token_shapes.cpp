@@ -398,8 +398,12 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
 }
 
 int localised_month(std::string_view word) {
+  if (word.size() > 8) return 0;
   for (const auto& month : kLocalMonths) {
-    if (equal_folded(word, month.first)) return month.second;
+    if (lowered(at(word, 1)) == static_cast<unsigned char>(month.first[1]) &&
+        equal_folded(word, month.first)) {
+      return month.second;
+    }
   }
   return 0;
 }
@@ -422,8 +426,15 @@ int month_number(std::string_view word) {
     default:
       return 0;
   }
+  const unsigned char b = lowered(at(word, 1));
+  const unsigned char c = lowered(at(word, 2));
   for (std::size_t m = 0; m < 12; ++m) {
-    if (!equal_folded(word.substr(0, 3), kMonths[m])) continue;
+    const std::string_view name = kMonths[m];
+    if (lowered(at(word, 0)) != static_cast<unsigned char>(name[0]) ||
+        b != static_cast<unsigned char>(name[1]) ||
+        c != static_cast<unsigned char>(name[2])) {
+      continue;
+    }
     const std::string_view tail = word.substr(3);
     if (tail.empty() || (tail.size() == 1 && tail[0] == '.') ||
         equal_folded(tail, kMonthTails[m]) ||
