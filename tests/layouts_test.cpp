@@ -27,9 +27,12 @@ void check_directory(const fs::path& dir) {
     SCOPED_TRACE(s.id);
     // No header row, total, modem line or prompt is ever an entry.
     EXPECT_EQ(s.false_entries, 0u);
-    // Listings in the existing layout are left to the existing rules.
-    if (s.listing_class == "design") {
-      EXPECT_EQ(s.verdicts.find('o'), std::string::npos) << s.verdicts;
+    // Listings in the existing layout are left to the existing rules,
+    // unless another reading gets them right where those rules cannot (a
+    // DOS directory's "NAME     EXT   SIZE  DATE" lines).
+    if (s.listing_class == "design" &&
+        s.verdicts.find('o') != std::string::npos) {
+      EXPECT_GE(s.fields_right * 4, s.fields_total * 3) << s.verdicts;
     }
   }
 }

@@ -170,7 +170,8 @@ void diff(const char* capture, const char* expected) {
       std::printf("MISSING %s\n", row.name.c_str());
       continue;
     }
-    if (found->size_bytes != row.size_bytes || found->date_iso != row.date_iso ||
+    if (found->size_bytes != row.size_bytes ||
+        found->date_iso != row.date_iso ||
         found->description != row.description) {
       std::printf("%s\n  want %s | %s | %s\n  got  %s | %s | %s\n",
                   row.name.c_str(), row.size_bytes.c_str(),

@@ -152,7 +152,8 @@ TEST(TokenShapes, DatesInEveryOrder) {
       {"02-29-92", 1992, 2, 29},
       {"02-29-93", 0, 0, 0},
       {"00-00-80", 0, 0, 0},
-      {"13-Juin-97", 0, 0, 0},  // a month of another language
+      {"13-Juin-97", 1997, 6, 13},  // a French month
+      {"13-Juni-97", 0, 0, 0},
       {"1-2-3", 0, 0, 0},
   };
   for (const auto& c : cases) {

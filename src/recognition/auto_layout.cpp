@@ -101,8 +101,21 @@ constexpr std::string_view kColumnWords[] = {
     "size/date", "ul",       "by",          "added",    "uled",    "pts",
     "points",    "&"};
 
+// The first letters of the column words, lower case.
+constexpr std::array<bool, 256> kColumnInitials = [] {
+  std::array<bool, 256> initials{};
+  for (const std::string_view word : kColumnWords) {
+    const auto c = static_cast<unsigned char>(word[0]);
+    initials[c] = true;
+    if (c >= 'a' && c <= 'z') initials[c - 32] = true;
+  }
+  return initials;
+}();
+
 bool is_column_word(std::string_view word) {
-  if (word.size() > 12) return false;
+  if (word.empty() || word.size() > 12 || !kColumnInitials[byte_at(word, 0)]) {
+    return false;
+  }
   while (!word.empty() && (word.back() == ':' || word.back() == '-')) {
     word.remove_suffix(1);
   }
@@ -217,6 +230,8 @@ struct mapping {
   span_of uploader;
   span_of version;
   span_of column;  // words of no known shape among the fields
+  span_of protection;
+  span_of size2;
   bool mark = false;
   std::size_t text_begin = kNone;  // the description's words
   std::size_t text_end = kNone;
@@ -285,8 +300,11 @@ std::size_t take_name(const words& w, std::size_t i, mapping& m) {
     m.weak_name = true;
     return i + 1;
   }
-  if (s != shape::bare_name) return kNone;
   const shape next = w.shape_at(i + 1);
+  // "P20     .COM": an upper-case word padded to its extension.
+  const bool padded = (next == shape::extension || next == shape::glued_ext) &&
+                      (s == shape::bare_name || s == shape::entry_number);
+  if (s != shape::bare_name && !padded) return kNone;
   if (next == shape::extension && w.gap_after(i) <= 8 &&
       w[i].size() + w.gap_after(i) <= 8) {
     m.name = {i, i + 2};
@@ -389,6 +407,34 @@ bool take_date_field(const words& w, std::size_t& i, mapping& m) {
   return true;
 }
 
+// True for two to four hexadecimal digits with an upper-case letter among
+// them: half of a CRC ("5A", "67B9").
+bool is_crc_half(std::string_view word) {
+  if (word.size() < 2 || word.size() > 4) return false;
+  bool letter = false;
+  for (const char c : word) {
+    const bool hex_letter = c >= 'A' && c <= 'F';
+    if (!hex_letter && !is_digit(static_cast<unsigned char>(c))) return false;
+    letter = letter || hex_letter;
+  }
+  return letter;
+}
+
+// Takes a CRC after the size, "5A 3B", "23 67B9" or "AC16", into M and
+// moves I past it; false when words I on are none.
+bool take_crc_pair(const words& w, std::size_t& i, mapping& m) {
+  if (!m.size.found() || m.crc.found() || i >= w.count) return false;
+  const std::string_view first = w[i];
+  const bool first_half = is_crc_half(first) ||
+                          (first.size() <= 4 && w.shape_at(i) == shape::number);
+  if (!first_half) return false;
+  const bool pair = i + 1 < w.count && is_crc_half(w[i + 1]);
+  if (!pair && !is_crc_half(first)) return false;
+  m.crc = {i, pair ? i + 2 : i + 1};
+  i = m.crc.end;
+  return true;
+}
+
 // Takes word I, a counter, mark, cost, time, CRC, labelled field or
 // separator, into M and moves I past it; false when it is none of them
 // or its field is taken.
@@ -417,6 +463,13 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
     case shape::version:
       field = &m.version;
       break;
+    case shape::permissions:
+      field = &m.protection;
+      break;
+    case shape::unit_size:
+      // A second size, in other units ("2944  3k").
+      field = &m.size2;
+      break;
     case shape::mark:
       m.mark = true;
       ++i;
@@ -430,7 +483,7 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
       ++i;
       return true;
     default:
-      return false;
+      return take_crc_pair(w, i, m);
   }
   if (field->found()) return false;
   *field = {i, i + length};
@@ -438,10 +491,24 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
   return true;
 }
 
-// Takes the fields that follow a name, from word I on; returns the word
-// after the last field taken.
-std::size_t take_fields(const words& w, std::size_t i, mapping& m,
-                        bool skip_columns = true);
+// Takes the fields of known shapes from word I on; returns the word
+// after the last one taken.
+std::size_t take_known_fields(const words& w, std::size_t i, mapping& m) {
+  while (i < w.count) {
+    const shape s = w.shape_at(i);
+    bool taken = false;
+    if ((is_size_word(s) && !(s == shape::unit_size && m.size.found())) ||
+        s == shape::six_digits) {
+      taken = take_number_field(w, i, m) || take_crc_pair(w, i, m);
+    } else if (s == shape::date || s == shape::month) {
+      taken = take_date_field(w, i, m);
+    } else {
+      taken = take_other_field(w, i, m);
+    }
+    if (!taken) return i;
+  }
+  return i;
+}
 
 // Skips from word I up to kSkippedColumns words of no known shape when
 // the fields after them give M both a size and a date: a column between
@@ -450,11 +517,19 @@ std::size_t take_fields(const words& w, std::size_t i, mapping& m,
 constexpr std::size_t kSkippedColumns = 3;
 std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
   if (m.size.found() && m.date.found()) return i;
+  // Only worth trying where a number, a bracket or a month is near.
+  bool near = false;
+  for (std::size_t k = i + 1; k <= i + kSkippedColumns && k < w.count; ++k) {
+    const unsigned char c = byte_at(w[k], 0);
+    near = near || is_digit(c) || c == '(' || c == '{' || c == '[' ||
+           w.shape_at(k) == shape::month;
+  }
+  if (!near) return i;
   for (std::size_t skip = 1; skip <= kSkippedColumns && i + skip < w.count;
        ++skip) {
     if (w[i + skip - 1].size() > 12) return i;
     mapping tried = m;
-    const std::size_t end = take_fields(w, i + skip, tried, false);
+    const std::size_t end = take_known_fields(w, i + skip, tried);
     // Words of prose before fields that end the line are a description
     // with its fields last, not a column.
     bool prose = end == w.count;
@@ -473,24 +548,11 @@ std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
   return i;
 }
 
-std::size_t take_fields(const words& w, std::size_t i, mapping& m,
-                        bool skip_columns) {
-  while (i < w.count) {
-    const shape s = w.shape_at(i);
-    bool taken = false;
-    if (is_size_word(s) || s == shape::six_digits) {
-      taken = take_number_field(w, i, m);
-    } else if (s == shape::date || s == shape::month) {
-      taken = take_date_field(w, i, m);
-    } else {
-      taken = take_other_field(w, i, m);
-    }
-    if (!taken) {
-      return skip_columns && !m.column.found() ? skip_unknown_columns(w, i, m)
-                                               : i;
-    }
-  }
-  return i;
+// Takes the fields that follow a name, from word I on, skipping a column
+// of unknown shape among them; returns the word after the last field.
+std::size_t take_fields(const words& w, std::size_t i, mapping& m) {
+  const std::size_t end = take_known_fields(w, i, m);
+  return end < w.count ? skip_unknown_columns(w, end, m) : end;
 }
 
 // Takes the fields at the end of the description: a date (also in
@@ -582,6 +644,9 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   for (; i < w.count && i < 3; ++i) {
     const shape s = w.shape_at(i);
     if (is_dos_dir_name(w, i)) break;
+    // "D16     .LBR": a padded name, not an entry number.
+    const shape next = w.shape_at(i + 1);
+    if (next == shape::extension || next == shape::glued_ext) break;
     if (s == shape::entry_number || s == shape::version ||
         (s == shape::number &&
          (w[i].size() <= 2 || (w[i].size() <= 4 && m.number.found())))) {
@@ -604,8 +669,8 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
 std::size_t second_group(const words& w, const mapping& m) {
   if (m.text_begin >= m.text_end || !m.size.found()) return kNone;
   mapping next;
-  if (map_group(w, m.text_begin, next) && next.size.found() &&
-      next.size.begin <= next.name.end) {
+  if (map_group(w, m.text_begin, next) && !next.weak_name &&
+      next.size.found() && next.size.begin <= next.name.end) {
     return m.text_begin;
   }
   return kNone;
@@ -1125,6 +1190,10 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
   if (m.uploader.found()) set_field(e, "uploader", span_text(w, m.uploader));
   if (m.version.found()) set_field(e, "version", span_text(w, m.version));
   if (m.column.found()) set_field(e, "column", span_text(w, m.column));
+  if (m.protection.found()) {
+    set_field(e, "protection", span_text(w, m.protection));
+  }
+  if (m.size2.found()) set_field(e, "size2", span_text(w, m.size2));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace listprep::shapes {
 namespace {
@@ -119,6 +120,16 @@ constexpr std::string_view kMonthTails[] = {
     "uary", "ruary", "ch",     "il",   "",      "e",
     "y",    "ust",   "tember", "ober", "ember", "ember"};
 
+// Months of French, German, Dutch, Italian and Spanish listings that the
+// English names above do not cover.
+constexpr std::pair<std::string_view, int> kLocalMonths[] = {
+    {"janv", 1},     {"janvier", 1}, {"gen", 1},  {"ene", 1},      {"fevr", 2},
+    {"fevrier", 2},  {"mars", 3},    {"mrz", 3},  {"maart", 3},    {"avr", 4},
+    {"avril", 4},    {"abr", 4},     {"mai", 5},  {"mei", 5},      {"mag", 5},
+    {"juin", 6},     {"giu", 6},     {"juil", 7}, {"juillet", 7},  {"lug", 7},
+    {"aout", 8},     {"ago", 8},     {"set", 9},  {"okt", 10},     {"ott", 10},
+    {"octobre", 10}, {"dez", 12},    {"dic", 12}, {"decembre", 12}};
+
 unsigned char lowered(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
 }
@@ -146,6 +157,16 @@ bool is_label(std::string_view word) {
   return std::any_of(
       std::begin(kLabels), std::end(kLabels),
       [bare](std::string_view label) { return equal_folded(bare, label); });
+}
+
+// Amiga protection bits: "----rwed", "-s--rwed", "hsparwed".
+bool is_protection(std::string_view w) {
+  constexpr std::string_view kBits = "hsparwed";
+  if (w.size() != 8) return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (w[i] != '-' && w[i] != kBits[i]) return false;
+  }
+  return true;
 }
 
 bool is_permissions(std::string_view w) {
@@ -376,10 +397,24 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
   return value;
 }
 
+int localised_month(std::string_view word) {
+  if (word.size() > 8) return 0;
+  for (const auto& month : kLocalMonths) {
+    if (lowered(at(word, 1)) == static_cast<unsigned char>(month.first[1]) &&
+        equal_folded(word, month.first)) {
+      return month.second;
+    }
+  }
+  return 0;
+}
+
 int month_number(std::string_view word) {
   if (word.size() < 3 || word.size() > 9) return 0;
   switch (lowered(at(word, 0))) {
     case 'j':
+    case 'e':
+    case 'l':
+    case 'g':
     case 'f':
     case 'm':
     case 'a':
@@ -391,8 +426,15 @@ int month_number(std::string_view word) {
     default:
       return 0;
   }
+  const unsigned char b = lowered(at(word, 1));
+  const unsigned char c = lowered(at(word, 2));
   for (std::size_t m = 0; m < 12; ++m) {
-    if (!equal_folded(word.substr(0, 3), kMonths[m])) continue;
+    const std::string_view name = kMonths[m];
+    if (lowered(at(word, 0)) != static_cast<unsigned char>(name[0]) ||
+        b != static_cast<unsigned char>(name[1]) ||
+        c != static_cast<unsigned char>(name[2])) {
+      continue;
+    }
     const std::string_view tail = word.substr(3);
     if (tail.empty() || (tail.size() == 1 && tail[0] == '.') ||
         equal_folded(tail, kMonthTails[m]) ||
@@ -401,7 +443,7 @@ int month_number(std::string_view word) {
     }
     return 0;
   }
-  return 0;
+  return localised_month(word);
 }
 
 std::optional<calendar_date> read_shape_date(std::string_view word) {
@@ -495,6 +537,23 @@ std::optional<std::uint64_t> read_count(std::string_view word) {
 
 namespace {
 
+// The shape of an upper-case word of name characters, a name without its
+// extension ("AGENT#1", "OTHERSYS."), or a plain word.
+shape shape_of_bare_word(std::string_view word) {
+  const bool dot_last = word.back() == '.' && word.size() >= 2;
+  const std::string_view base =
+      dot_last ? word.substr(0, word.size() - 1) : word;
+  if (base.size() > 8 || base.empty()) return shape::word;
+  bool upper = false;
+  for (const char ch : base) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!is_name_byte(c) || kKinds[c] == byte_kind::lower) return shape::word;
+    upper = upper || kKinds[c] == byte_kind::upper;
+  }
+  if (!upper) return shape::word;
+  return dot_last ? shape::trailing_dot : shape::bare_name;
+}
+
 // The shape of WORD, which starts with a digit.
 shape shape_of_number(std::string_view word) {
   const std::string_view bare = without_marks(word);
@@ -515,7 +574,7 @@ shape shape_of_number(std::string_view word) {
   }
   if (word.size() == 8 && all_of_hex(word)) return shape::hex;
   if (is_name_with_extension(word)) return shape::name;
-  return shape::word;
+  return shape_of_bare_word(word);
 }
 
 // The shape of WORD, which starts with "[", "(" or "{".
@@ -537,23 +596,6 @@ shape shape_of_extension(std::string_view word) {
     return is_name_byte(static_cast<unsigned char>(c));
   });
   return name_bytes ? shape::extension : shape::word;
-}
-
-// The shape of an upper-case word of name characters, a name without its
-// extension ("AGENT#1", "OTHERSYS."), or a plain word.
-shape shape_of_bare_word(std::string_view word) {
-  const bool dot_last = word.back() == '.' && word.size() >= 2;
-  const std::string_view base =
-      dot_last ? word.substr(0, word.size() - 1) : word;
-  if (base.size() > 8 || base.empty()) return shape::word;
-  bool upper = false;
-  for (const char ch : base) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (!is_name_byte(c) || kKinds[c] == byte_kind::lower) return shape::word;
-    upper = upper || kKinds[c] == byte_kind::upper;
-  }
-  if (!upper) return shape::word;
-  return dot_last ? shape::trailing_dot : shape::bare_name;
 }
 
 // The shape of a word of one or two characters that stands for itself.
@@ -596,7 +638,7 @@ shape shape_of(std::string_view word) {
     return shape_of_bracketed(word);
   }
   if (first == '.') return shape_of_extension(word);
-  if (is_permissions(word)) return shape::permissions;
+  if (is_permissions(word) || is_protection(word)) return shape::permissions;
   if (is_label(word)) return shape::label;
   if (month_number(word) != 0) return shape::month;
   if (is_entry_number(word)) return shape::entry_number;

@@ -75,7 +75,7 @@ enum class shape : unsigned char {
   entry_number,   // "1.", "C01.01", "294.01", "P001"
   version,        // "39.11", "1.1": a version; before a name, a number
   time,           // "12:34", "12:34:56", "12:34a", "1:05pm"
-  permissions,    // "-rw-r--r--", "drwxr-xr-x"
+  permissions,    // "-rw-r--r--", "drwxr-xr-x", Amiga's "----rwed"
   label,          // a word ending in ":" that names a field: "Size:"
   separator,      // ":", "|", "-", "--"
   hex,            // eight hexadecimal digits: a CRC
@@ -122,7 +122,8 @@ std::optional<calendar_date> read_shape_date(std::string_view word);
 // date.
 std::optional<calendar_date> read_six_digits(std::string_view word);
 
-// The month 1..12 that WORD names ("Jan", "january", "SEP"), or 0.
+// The month 1..12 that WORD names ("Jan", "january", "SEP", and some
+// French, German, Dutch, Italian and Spanish names: "Juin", "Okt"), or 0.
 int month_number(std::string_view word);
 
 // Reads "Mon DD, YYYY" or "Mon DD YYYY" from its three words MONTH, DAY

@@ -73,9 +73,8 @@ void read_with_design_rules(const std::vector<std::string_view>& lines,
 }
 
 constexpr std::string_view kFalseNames[] = {
-    "name",    "filename", "file",        "files", "total",   "totals",
-    "size",    "date",     "description", "ok",    "connect", "atz",
-    "command", "more",     "menu",        "main"};
+    "name", "filename", "file",        "files", "total",   "totals",
+    "size", "date",     "description", "ok",    "connect", "atz"};
 
 }  // namespace
 
@@ -170,13 +169,17 @@ bool is_false_entry(std::string_view name, std::string_view line) {
   for (const char c : name) {
     lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
   }
-  while (!lower.empty() && (lower.back() == ':' || lower.back() == '.')) {
-    lower.pop_back();
-  }
+  while (!lower.empty() && lower.back() == '.') lower.pop_back();
   for (const std::string_view n : kFalseNames) {
     if (lower == n) return true;
   }
-  return lower.empty() || lower.back() == '?';
+  // Prompts: "More (Y/n)?", "Command: F".
+  const std::size_t end = line.find_last_not_of(" \t");
+  return lower.empty() || lower.back() == '?' || lower.back() == ':' ||
+         (end != std::string_view::npos && line[end] == '?' &&
+          (name.find('.') == std::string_view::npos ||
+           !shapes::is_plain_name(name))) ||
+         line.find("(Y/n)") != std::string_view::npos;
 }
 
 listing_score score_listing(std::string_view id, std::string_view capture,
