@@ -235,7 +235,9 @@ TEST(Differential, ChunkedConversionOfGoldenCapturesAndFuzzSeeds) {
 }
 
 // --layout=auto over a capture of the fixed layout gives exactly what the
-// fixed layout's rules give, in every format.
+// fixed layout's rules give, in every format, but for the lines that never
+// start an entry (a modem's "CONNECT 14400", a header row, a total), which
+// those rules take for entries.
 void expect_inferred_is_fixed(const std::string& capture, bool screen) {
   for (const format_row& format : format_table()) {
     SCOPED_TRACE(format.name);
@@ -244,6 +246,9 @@ void expect_inferred_is_fixed(const std::string& capture, bool screen) {
     fixed.screen = screen;
     settings inferred = fixed;
     inferred.layout = layout_kind::automatic;
+    fixed.never_an_entry = [](std::string_view line) {
+      return never_an_entry(line);
+    };
     const convert_result want = convert(capture, fixed);
     const convert_result got = convert(capture, inferred);
     if (got.console != want.console) {
