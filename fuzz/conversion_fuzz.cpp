@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/auto_conversion.h"
 #include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "io/background_sink.h"
@@ -100,6 +101,45 @@ void check(std::string_view capture, const listprep::settings& config,
   if (!format_fault.empty()) fail(format_fault);
 }
 
+// The bytes of TEXT but blanks, dots and control bytes.
+std::string solid(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > ' ' && c != '.') out.push_back(c);
+  }
+  return out;
+}
+
+// Checks the conversion of CAPTURE with the layout inferred: a well-formed
+// listing, the same however the bytes arrive, and names that stand in the
+// capture (padded names are joined, a directory's extension gets its dot).
+void check_inferred(std::string_view capture) {
+  listprep::settings config;
+  config.layout = listprep::layout_kind::automatic;
+  const convert_result first = listprep::convert(capture, config);
+  const std::string fault = listprep::listing_fault(first);
+  if (!fault.empty()) fail("with --layout=auto: " + fault);
+  listprep::testing::scripted_source source{std::string(capture)};
+  source.in_pieces({13, 26, 39, 52, 65, 78, 91, 104, 20, 33, 46, 59, 72});
+  listprep::string_sink listing;
+  listprep::string_sink console;
+  listprep::auto_conversion run(source, listing, console, config);
+  run.run();
+  if (listing.text != first.listing || console.text != first.console) {
+    fail("with --layout=auto, reading in small pieces gave another result");
+  }
+  const std::string bytes = solid(capture.substr(0, capture.find('\x1a')));
+  std::string_view names = first.console;
+  while (!names.empty()) {
+    const std::size_t end = names.find('\n');
+    const std::string name = solid(names.substr(0, end));
+    if (bytes.find(name) == std::string::npos) {
+      fail("with --layout=auto, a name that is not in the capture: " + name);
+    }
+    names.remove_prefix(end == std::string_view::npos ? names.size() : end + 1);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -112,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(capture, config, size % 4 == 1);
   config.screen = true;
   check(capture, config, size % 4 == 3);
+  check_inferred(capture);
   return 0;
 }
