@@ -78,11 +78,14 @@ void put_attributes(const fs::path& dir, const files& contents) {
   for (const auto& [name, value] : contents) {
     if (name.ends_with(kMode)) {
       const fs::path file = dir / name.substr(0, name.size() - kMode.size());
-      ASSERT_EQ(chmod(file.c_str(), static_cast<mode_t>(std::stoul(value, nullptr, 8))), 0);
+      ASSERT_EQ(chmod(file.c_str(),
+                      static_cast<mode_t>(std::stoul(value, nullptr, 8))),
+                0);
     } else if (name.ends_with(kOwner)) {
       const fs::path file = dir / name.substr(0, name.size() - kOwner.size());
       const std::size_t colon = value.find(':');
-      ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(std::stoul(value.substr(0, colon))),
+      ASSERT_EQ(chown(file.c_str(),
+                      static_cast<uid_t>(std::stoul(value.substr(0, colon))),
                       static_cast<gid_t>(std::stoul(value.substr(colon + 1)))),
                 0);
     }
@@ -138,6 +141,45 @@ const std::string kOld = "OLD.ZIP             9  9         old\r\n";
 const std::string kColourA =
     "\x1b[1;33mFiles\x1b[0m\r\n\x1b[36mA.ZIP\x1b[2C1  2  x\x1b[0m\r\n";
 
+// A capture in another board's layout: download counters and DD-Mon-YY
+// dates, with a new-file mark glued on.
+std::string other_layout() {
+  std::string capture = "Files in area 3: Utilities\r\n\r\n";
+  const char* const names[] = {"ADDICTIO.ZIP", "ARJ241A.EXE",  "BNU170.ZIP",
+                               "CSHOW899.ZIP", "DSZ0920.ZIP",  "FD220.ZIP",
+                               "GIFLITE.ZIP",  "HS_LINK.ZIP",  "LHA213.EXE",
+                               "PKZ204G.EXE",  "QMODEM45.ZIP", "TELIX322.ZIP"};
+  int i = 0;
+  for (const char* name : names) {
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "%-12s  %d,%03d  %02d-May-92%s [%02d] Utility number %d\r\n",
+                  name, 4 + i, 298 + i, 10 + i, i % 3 == 0 ? "\xfb" : " ",
+                  i + 2, i);
+    capture += line;
+    ++i;
+  }
+  return capture;
+}
+const std::string kOtherLayout = other_layout();
+// Its listing: sizes in bytes without commas, dates as MM-DD-YY, no marks
+// and no counters in the descriptions.
+std::string other_listing() {
+  std::string listing;
+  for (int i = 0; i < 12; ++i) {
+    static const char* const names[] = {
+        "ADDICTIO.ZIP", "ARJ241A.EXE", "BNU170.ZIP",   "CSHOW899.ZIP",
+        "DSZ0920.ZIP",  "FD220.ZIP",   "GIFLITE.ZIP",  "HS_LINK.ZIP",
+        "LHA213.EXE",   "PKZ204G.EXE", "QMODEM45.ZIP", "TELIX322.ZIP"};
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "%-14s%7d  05-%02d-92  Utility number %d\r\n", names[i],
+                  4298 + 1001 * i, 10 + i, i);
+    listing += line;
+  }
+  return listing;
+}
+const std::string kOtherListing = other_listing();
 // The hint for a capture NAME that holds terminal codes.
 std::string hint(const std::string& name) {
   return "listprep: " + name +
@@ -281,7 +323,9 @@ TEST(Command, Table) {
        0,
        "A.ZIP\n",
        "listprep: no entries found in e\n",
-       {{"a", kCaptureA}, {"e", "Nothing here\r\n"}, {"newlist.dat", kListingA}}},
+       {{"a", kCaptureA},
+        {"e", "Nothing here\r\n"},
+        {"newlist.dat", kListingA}}},
       {"-q",
        "-q a",
        nullptr,
@@ -386,7 +430,9 @@ TEST(Command, Table) {
       {"-o through a symbolic link replaces the file it points to",
        "-o link a",
        nullptr,
-       {{"a", kCaptureA}, {"real/list.dat", kOld}, {"link@link", "real/list.dat"}},
+       {{"a", kCaptureA},
+        {"real/list.dat", kOld},
+        {"link@link", "real/list.dat"}},
        0,
        "A.ZIP\n",
        "",
@@ -635,14 +681,33 @@ TEST(Command, Table) {
        "",
        "listprep: invalid layout 'xml' (choose design or auto)\n" + kTry,
        {{"a", kCaptureA}}},
-      {"--layout=auto is taken; for now it reads the listing as design does",
+      // Too short to tell: said, and read as without --layout.
+      {"--layout=auto on a capture too short to tell its layout",
        "--layout=auto a",
        nullptr,
        {{"a", kCaptureA}},
        0,
        "A.ZIP\n",
-       "",
+       "listprep: a: the layout could not be told; read in the default "
+       "layout\n",
        {{"a", kCaptureA}, {"newlist.dat", kListingA}}},
+      {"-l auto reads another board's layout",
+       "-l auto -o - o",
+       nullptr,
+       {{"o", kOtherLayout}},
+       0,
+       kOtherListing,
+       "",
+       {{"o", kOtherLayout}}},
+      {"without --layout, a capture in another layout gets a hint",
+       "-q -o /dev/null o",
+       nullptr,
+       {{"o", kOtherLayout}},
+       0,
+       "",
+       "listprep: o looks like another board's layout; --layout=auto reads "
+       "it\n",
+       {{"o", kOtherLayout}}},
       {"--list of something it cannot list",
        "--list=options",
        nullptr,
@@ -778,10 +843,10 @@ TEST(Command, Table) {
   };
   for (const command_case& c : cases) {
     SCOPED_TRACE(c.label);
-    if (geteuid() != 0 && std::any_of(c.before.begin(), c.before.end(),
-                                      [](const auto& file) {
-                                        return file.first.ends_with(kOwner);
-                                      })) {
+    if (geteuid() != 0 &&
+        std::any_of(c.before.begin(), c.before.end(), [](const auto& file) {
+          return file.first.ends_with(kOwner);
+        })) {
       continue;  // only root may give a file away
     }
     scratch_dir work;

@@ -3,8 +3,6 @@
 // the conversion as the command runs it, on threads, against the same.
 #include <gtest/gtest.h>
 
-#include "capture_generator.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "capture_generator.h"
 #include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "io/background_sink.h"
@@ -255,7 +254,8 @@ void expect_inferred_is_fixed(const std::string& capture, bool screen) {
       // Megabytes of names: show where they part.
       const auto part = std::mismatch(got.console.begin(), got.console.end(),
                                       want.console.begin(), want.console.end());
-      const std::size_t at = static_cast<std::size_t>(part.first - got.console.begin());
+      const std::size_t at =
+          static_cast<std::size_t>(part.first - got.console.begin());
       const std::size_t from = got.console.rfind('\n', at) + 1;
       FAIL() << "the names part at " << at << ": auto has "
              << got.console.substr(from, 40) << " where the fixed layout has "
@@ -287,8 +287,8 @@ TEST(Differential, InferredLayoutOfTheFixedLayoutIsTheFixedLayout) {
        {capture_kind::realistic, capture_kind::long_descriptions,
         capture_kind::colour, capture_kind::long_entries}) {
     for (const std::uint64_t seed : {1u, 2u, 3u}) {
-      SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind)
-                                        << ", seed " << seed);
+      SCOPED_TRACE(::testing::Message()
+                   << "kind " << static_cast<int>(kind) << ", seed " << seed);
       const std::string capture =
           bench::generate_capture(kind, std::uint64_t{3} << 20, seed);
       expect_inferred_is_fixed(capture, kind == capture_kind::colour);
