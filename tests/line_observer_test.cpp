@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/auto_conversion.h"
 #include "conversion/conversion.h"
 #include "conversion/formats.h"
 #include "recognition/line_roles.h"
@@ -238,6 +239,49 @@ TEST(LineObserver, WatchingChangesNothingAndEntriesAreTheRecords) {
     }
     EXPECT_EQ(rebuilt, convert(capture, json).listing);
   }
+}
+
+}  // namespace
+}  // namespace listprep
+
+namespace listprep {
+namespace {
+
+TEST(LineObserver, InferredLayoutReportsEveryLineOnceInOrder) {
+  // An area of the fixed layout, then one of another board's layout.
+  std::string capture = "Area 1\r\n";
+  for (int i = 0; i < 30; ++i) {
+    capture += "FIXED" + std::to_string(i) + ".ZIP  1234  01-02-93  Fixed " +
+               std::to_string(i) + "\r\n";
+  }
+  capture += "==========================================\r\n";
+  for (int i = 0; i < 30; ++i) {
+    capture += "OTHER" + std::to_string(i) + ".ZIP  4,298  19-May-92 [0" +
+               std::to_string(i % 10) + "] Other " + std::to_string(i) +
+               "\r\n";
+  }
+  settings config;
+  config.layout = layout_kind::automatic;
+  testing::scripted_source source(capture);
+  string_sink listing;
+  string_sink console;
+  recorder seen;
+  auto_conversion run(source, listing, console, config);
+  run.observe(&seen, &seen);
+  run.run();
+  ASSERT_EQ(seen.lines.size(), 62u);
+  std::size_t entries = 0;
+  for (std::size_t i = 0; i < seen.lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen.lines[i].line, i);
+    if (seen.lines[i].role == line_role::entry) {
+      EXPECT_EQ(seen.lines[i].entry, entries);
+      ++entries;
+    }
+  }
+  EXPECT_EQ(entries, run.entries());
+  EXPECT_EQ(run.entries(), 60u);
+  EXPECT_EQ(seen.entries.size(), 60u);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/auto_conversion.h"
 #include "conversion/conversion.h"
 #include "conversion/formats.h"
+#include "conversion/layouts.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "recognition/line_roles.h"
@@ -136,7 +138,7 @@ val copied(const std::vector<T>& items) {
 class page_run {
  public:
   // OPTIONS holds format ("listing", "files-bbs", "csv" or "json"), screen
-  // (a boolean), layout (passed through; not read yet), maxLines and
+  // (a boolean), layout ("design" or "auto"), maxLines and
   // maxEntries (how much of each capture the page keeps to show).  An
   // unknown format is taken as the listing; check format() afterwards.
   page_run(val options, val writer)
@@ -148,6 +150,7 @@ class page_run {
         max_entries_(options["maxEntries"].as<std::size_t>()) {
     const std::string format = options["format"].as<std::string>();
     known_format_ = find_format(format, config_.format);
+    if (!layout_.empty()) find_layout(layout_, config_.layout);
     config_.screen = options["screen"].as<bool>();
     const std::string header = format_header(config_);
     if (!header.empty()) listing_.write(header);
@@ -173,10 +176,22 @@ class page_run {
     page_source source(std::move(reader));
     null_sink console;
     page_record record(max_lines_, max_entries_);
+    if (config_.layout == layout_kind::automatic) {
+      auto_conversion run(source, listing_, console, config_);
+      run.observe(&record, &record);
+      run.run();
+      return result_of(run, record);
+    }
     conversion run(source, listing_, console, config_);
     run.observe(&record, &record);
     run.run();
+    return result_of(run, record);
+  }
 
+ private:
+  // What the page shows of the conversion RUN that RECORD watched.
+  template <typename Run>
+  static val result_of(const Run& run, const page_record& record) {
     val result = val::object();
     result.set("entries", run.entries());
     result.set("readFailed", run.read_failed());
@@ -184,8 +199,8 @@ class page_run {
     // The hints the command line gives on standard error.
     result.set("noEntries", run.entries() == 0);
     result.set("terminalCodes", run.saw_screen_codes());
-    // Set once the layouts are wired in: the capture plainly holds
-    // another board's layout.
+    // The page reads the capture as it arrives, so it cannot look at its
+    // start again to say it holds another board's layout.
     result.set("anotherLayout", false);
     result.set("roles", copied(record.roles));
     result.set("reasons", copied(record.reasons));
@@ -195,11 +210,10 @@ class page_run {
     return result;
   }
 
- private:
   page_sink listing_;
   settings config_;
   bool known_format_ = true;
-  std::string layout_;  // passed on to the settings once they have one
+  std::string layout_;  // as the page names it
   std::size_t max_lines_;
   std::size_t max_entries_;
 };

@@ -101,7 +101,13 @@ auto_conversion::auto_conversion(byte_source& capture, byte_sink& listing,
   window_.resize(kWindow);
 }
 
+void auto_conversion::observe(line_observer* lines, entry_observer* entries) {
+  lines_watch_.target = lines;
+  writer_.observe(lines != nullptr ? &lines_watch_ : nullptr, entries);
+}
+
 void auto_conversion::restart() {
+  lines_before_ = 0;
   filled_ = 0;
   done_ = false;
   read_failed_ = false;
@@ -229,12 +235,31 @@ void auto_conversion::split_lines(std::string_view bytes) {
   }
 }
 
-void auto_conversion::convert_fixed(std::string_view bytes) {
+void auto_conversion::convert_fixed(std::string_view bytes,
+                                    std::size_t first_line) {
   if (bytes.empty()) return;
+  lines_watch_.first_line = lines_before_ + first_line;
+  lines_watch_.first_entry = entries_;
   part_.set(bytes);
   writer_.restart();
   writer_.run();
   entries_ += writer_.entries();
+}
+
+void auto_conversion::note_lines(std::size_t first, std::size_t end,
+                                 std::size_t first_found,
+                                 std::size_t first_entry) {
+  const std::vector<auto_entry>& found = reading_.entries;
+  std::size_t next = first_found;   // the next found entry to start
+  std::size_t entry = first_entry;  // the entry a line belongs to
+  for (std::size_t line = first; line < end; ++line) {
+    while (next < found.size() && found[next].first_line <= line) {
+      entry = first_entry + (next - first_found);
+      ++next;
+    }
+    lines_watch_.target->line(lines_before_ + line, reading_.roles[line],
+                              reading_.reasons[line], entry);
+  }
 }
 
 void auto_conversion::convert_window(std::size_t size) {
@@ -266,11 +291,14 @@ void auto_conversion::convert_window(std::size_t size) {
         a < areas.size() ? areas[a].first_line : line_count;
     convert_fixed(
         bytes.substr(line_starts_[first_fixed],
-                     line_starts_[fixed_end] - line_starts_[first_fixed]));
+                     line_starts_[fixed_end] - line_starts_[first_fixed]),
+        first_fixed);
     if (a == areas.size()) break;
     // The entries of the area in another layout.
     const std::size_t end = area_end(a);
     const std::vector<auto_entry>& found = reading_.entries;
+    const std::size_t first_entry = entries_;
+    const std::size_t first_found = next_entry;
     while (next_entry < found.size() && found[next_entry].first_line < end) {
       if (found[next_entry].first_line >= areas[a].first_line) {
         writer_.write_found(found[next_entry]);
@@ -279,9 +307,13 @@ void auto_conversion::convert_window(std::size_t size) {
       }
       ++next_entry;
     }
+    if (lines_watch_.target != nullptr) {
+      note_lines(areas[a].first_line, end, first_found, first_entry);
+    }
     first_fixed = end;
     ++a;
   }
+  lines_before_ += line_count;
   // The bytes after the window's cut wait for the next window.
   std::memmove(window_.data(), window_.data() + size, filled_ - size);
   filled_ -= size;

@@ -65,6 +65,11 @@ class auto_conversion {
   std::size_t found_entries() const { return found_entries_; }
   std::size_t undecided_lines() const { return undecided_lines_; }
 
+  // Reports what became of each line of the capture to LINES, counted over
+  // the whole capture, and each entry written to ENTRIES; either may be
+  // nullptr.
+  void observe(line_observer* lines, entry_observer* entries);
+
   // Takes the capture's line ends as known: for a part of a capture.
   void assume_line_ends(bool cr_ends_lines) {
     decided_ = true;
@@ -84,8 +89,27 @@ class auto_conversion {
   // Splits BYTES into lines as the conversion reads them, into lines_ and
   // line_starts_ (one more, BYTES' size, at the end).
   void split_lines(std::string_view bytes);
-  // Reads BYTES with the fixed layout's rules.
-  void convert_fixed(std::string_view bytes);
+  // Reads BYTES, lines of the window from FIRST_LINE on, with the fixed
+  // layout's rules.
+  void convert_fixed(std::string_view bytes, std::size_t first_line);
+  // Reports the roles of the window's lines FIRST to END, an area of
+  // another layout whose entries start at reading_.entries[FIRST_FOUND] and
+  // were counted from FIRST_ENTRY.
+  void note_lines(std::size_t first, std::size_t end, std::size_t first_found,
+                  std::size_t first_entry);
+
+  // Passes the fixed layout's reports on with the lines before its part,
+  // and the entries before its run, added.
+  class shifted_lines final : public line_observer {
+   public:
+    void line(std::size_t line, line_role role, drop_reason reason,
+              std::size_t entry) override {
+      target->line(first_line + line, role, reason, first_entry + entry);
+    }
+    line_observer* target = nullptr;
+    std::size_t first_line = 0;
+    std::size_t first_entry = 0;
+  };
 
   byte_source& capture_;
   const settings config_;
@@ -105,6 +129,9 @@ class auto_conversion {
   std::vector<std::size_t> line_starts_;
   std::vector<std::string_view> lines_;
   area_reading reading_;
+
+  shifted_lines lines_watch_;
+  std::size_t lines_before_ = 0;  // lines of the capture before the window
 
   std::size_t entries_ = 0;
   std::size_t found_entries_ = 0;
