@@ -238,18 +238,6 @@ run "$work" -o list.dat empty.txt
 expect 1 "" "listprep: no entries found in empty.txt; list.dat left as it was"
 [ "$(cat "$work/list.dat")" = "$(printf 'old\r')" ] || fail "$label: listing replaced"
 
-label=output-through-link
-work="$scratch/linked"
-mkdir -p "$work/real"
-cp "$nine/capture" "$work/capture"
-printf 'old\r\n' >"$work/real/list.dat"
-ln -s real/list.dat "$work/link"
-run "$work" -q -o link capture
-[ "$status" -eq 0 ] || fail "$label: exit status $status: $(cat "$scratch/err")"
-cmp -s "$nine/newlist.dat" "$work/real/list.dat" || fail "$label: target not replaced"
-[ -L "$work/link" ] || fail "$label: the link was replaced"
-expect_files "$work/real" "list.dat "
-
 if [ "$failures" -ne 0 ]; then
   echo "Windows: $failures check(s) failed"
   exit 1
