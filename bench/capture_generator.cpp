@@ -443,6 +443,65 @@ void colour(std::uint64_t size, std::uint64_t seed,
   }
 }
 
+// Areas of other boards' layouts, in turn: DD-Mon-YY dates with
+// commas in the sizes, new-file marks and download counters; numbered
+// entries with sizes in K; FILES.BBS names and descriptions.  Each area
+// starts with a heading and a rule.
+void other_layouts(std::uint64_t size, std::uint64_t seed,
+                   const std::function<void(std::string_view)>& emit) {
+  static constexpr std::array<sv, 12> kMonths = {
+      "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::array<sv, 6> kExtensions = {".ZIP", ".ARJ", ".LZH",
+                                                    ".EXE", ".TXT", ".GIF"};
+  random_bits random(seed);
+  std::string block;
+  block.reserve(kBlock + 4096);
+  std::uint64_t done = 0;
+  std::uint64_t entry = 0;
+  char line[256];
+  while (done < size) {
+    while (block.size() < kBlock) {
+      const int kind = static_cast<int>(random.below(3));
+      block.append("\r\nFile area ");
+      block.append(std::to_string(random.below(99)));
+      block.append("\r\n==========================================\r\n");
+      const std::size_t count = 40 + random.below(200);
+      for (std::size_t i = 0; i < count; ++i, ++entry) {
+        std::string name = "F" + std::to_string(entry % 9999999);
+        name.append(random.pick(kExtensions));
+        std::string text;
+        for (std::size_t w = 2 + random.below(8); w > 0; --w) {
+          text.append(random.pick(kWords));
+          text.push_back(' ');
+        }
+        text.pop_back();
+        const std::uint64_t bytes = 1000 + random.below(900000);
+        if (kind == 0) {
+          std::snprintf(line, sizeof line,
+                        "%-12s  %3u,%03u  %02u-%s-9%u%s [%02u] %s\r\n",
+                        name.c_str(), static_cast<unsigned>(bytes / 1000),
+                        static_cast<unsigned>(bytes % 1000),
+                        static_cast<unsigned>(1 + random.below(28)),
+                        std::string(random.pick(kMonths)).c_str(),
+                        static_cast<unsigned>(random.below(10)),
+                        random.chance(25) ? "*" : " ",
+                        static_cast<unsigned>(random.below(99)), text.c_str());
+        } else if (kind == 1) {
+          std::snprintf(line, sizeof line, "%4u.  %-12s  %4uk  %s\r\n",
+                        static_cast<unsigned>(i + 1), name.c_str(),
+                        static_cast<unsigned>(bytes / 1024 + 1), text.c_str());
+        } else {
+          std::snprintf(line, sizeof line, "%-12s %s\r\n", name.c_str(),
+                        text.c_str());
+        }
+        block.append(line);
+      }
+    }
+    emit_up_to(block, size, done, emit);
+  }
+}
+
 }  // namespace
 
 bool parse_kind(std::string_view name, capture_kind& kind) {
@@ -456,6 +515,8 @@ bool parse_kind(std::string_view name, capture_kind& kind) {
     kind = capture_kind::colour;
   } else if (name == "long-entries") {
     kind = capture_kind::long_entries;
+  } else if (name == "other-layouts") {
+    kind = capture_kind::other_layouts;
   } else {
     return false;
   }
@@ -474,6 +535,10 @@ void generate_capture(capture_kind kind, std::uint64_t size, std::uint64_t seed,
   }
   if (kind == capture_kind::long_entries) {
     long_entries(size, seed, emit);
+    return;
+  }
+  if (kind == capture_kind::other_layouts) {
+    other_layouts(size, seed, emit);
     return;
   }
   session screens(kind, seed);

@@ -26,10 +26,14 @@ enum class capture_kind {
   // Entry and continuation lines of 200 to 300 bytes: no line start where
   // the capture may be cut into chunks.
   long_entries,
+  // Areas of other boards' layouts (DD-Mon-YY dates with counters and
+  // marks, numbered entries with sizes in K, FILES.BBS lists), for
+  // --layout=auto.
+  other_layouts,
 };
 
-// Parses "realistic", "long-descriptions", "long-line", "colour" or
-// "long-entries";
+// Parses "realistic", "long-descriptions", "long-line", "colour",
+// "long-entries" or "other-layouts";
 // returns false and leaves KIND unchanged for anything else.
 bool parse_kind(std::string_view name, capture_kind& kind);
 

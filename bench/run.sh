@@ -274,6 +274,19 @@ done
 line10_s=$(median line10.times)
 line100_s=$(median line100.times)
 
+echo "== --layout=auto on a ${size_mb} MB capture of other boards' layouts"
+"$gen" --kind other-layouts --seed 6 "${size_mb}M" other
+: >auto.times
+timed auto.times "'$listprep' -q -l auto -o /dev/null other"
+auto_s=$(median auto.times)
+/usr/bin/time -v "$listprep" -q -l auto -o /dev/null other 2>rss.txt >/dev/null
+rss_auto=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' rss.txt)
+: >auto_design.times
+timed auto_design.times "'$listprep' -q -l auto -o /dev/null capture"
+auto_design_s=$(median auto_design.times)
+rm -f other
+echo "auto  ${auto_s} s  $(mib_per_s $((size_mb * 1048576)) "$auto_s") MiB/s, peak RSS $rss_auto KiB; on the realistic capture ${auto_design_s} s"
+
 echo "== Peak resident memory for 1 MB and ${rss_big_mb} MB captures"
 "$gen" --seed 4 1M small
 rss_small=$(peak_rss_kib small)
@@ -403,6 +416,18 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo "| ${size_mb} MB, every entry with a description past 4999 characters | ${desc_s} s | $(mib_per_s $((size_mb * 1048576)) "$desc_s") |"
   echo "| one line of 10 MB | ${line10_s} s | $(mib_per_s $((10 * 1048576)) "$line10_s") |"
   echo "| one line of 100 MB | ${line100_s} s | $(mib_per_s $((100 * 1048576)) "$line100_s") |"
+  echo
+  echo "## Other boards' layouts"
+  echo
+  echo "\`listprep -q -l auto -o /dev/null\` on a ${size_mb} MB capture of other"
+  echo "boards' layouts (areas of DD-Mon-YY dates with counters, numbered"
+  echo "entries with sizes in K, FILES.BBS lists), one run, and on the"
+  echo "realistic capture of the default layout."
+  echo
+  echo "| Capture | Time | MiB/s | Peak RSS |"
+  echo "|---|---:|---:|---:|"
+  echo "| ${size_mb} MB, other layouts | ${auto_s} s | $(mib_per_s $((size_mb * 1048576)) "$auto_s") | $rss_auto KiB |"
+  echo "| ${size_mb} MB, realistic (default layout) | ${auto_design_s} s | $(mib_per_s "$bytes" "$auto_design_s") | |"
   echo
   echo "## Peak resident memory"
   echo
