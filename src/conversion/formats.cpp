@@ -1,5 +1,6 @@
 #include "conversion/formats.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -10,14 +11,43 @@ namespace {
 
 constexpr record_column kRecordColumns[] = {
     {"name", "the file name", false,
-     [](const record_fields& f) { return record_value{f.name}; }},
+     [](const record_fields& f) { return record_value::of(f.name); }},
     {"size", "the size as captured, without padding", false,
-     [](const record_fields& f) { return record_value{f.size}; }},
+     [](const record_fields& f) { return record_value::of(f.size); }},
     {"date", "the date as the listing shows it, at most 8 characters", false,
-     [](const record_fields& f) { return record_value{f.date}; }},
+     [](const record_fields& f) { return record_value::of(f.date); }},
     {"description", "the description the listing shows, its lines joined",
-     false, [](const record_fields& f) { return record_value{f.description}; }},
+     false,
+     [](const record_fields& f) { return record_value::of(f.description); }},
+    {"size_bytes",
+     "the size in bytes, a whole number; empty (csv) or null (json) where "
+     "the size is not a number of bytes",
+     false,
+     [](const record_fields& f) { return record_value::of(f.size_bytes); }},
+    {"date_iso",
+     "the date as YYYY-MM-DD, read from the whole date word (month first); "
+     "empty or null where it is not a valid date",
+     false,
+     [](const record_fields& f) { return record_value::of(f.date_value); }},
+    {"downloads",
+     "the download count, a whole number; empty or null where "
+     "there is none",
+     true,
+     [](const record_fields& f) { return record_value::of(f.downloads); }},
+    {"flags", "the marks beside the name, size or date, such as new", true,
+     [](const record_fields& f) { return record_value::of(f.flags); }},
+    {"fields",
+     "the other values found, such as number, cost, crc, volume, author, "
+     "uploader, date2: in csv as key=value; key=value, in json an object",
+     true, [](const record_fields& f) { return record_value::of(f.fields); }},
 };
+
+// Appends NUMBER to OUT in decimal.
+void append_number(std::uint64_t number, std::string& out) {
+  char digits[20];
+  char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
 
 // Appends TEXT to BUFFERS.record as one CSV field, quoted when it must be.
 void append_csv_field(std::string_view text, record_buffers& buffers) {
@@ -45,12 +75,43 @@ void csv_header(std::span<const record_column> columns, std::string& out) {
   out.append("\r\n");
 }
 
+// Appends VALUE to BUFFERS.record as one CSV field: a missing number or
+// date as an empty field, pairs as "key=value; key=value".
+void append_csv_value(const record_value& value, record_buffers& buffers) {
+  switch (value.what) {
+    case record_value::type::text:
+      append_csv_field(value.text, buffers);
+      break;
+    case record_value::type::number:
+      if (value.number) append_number(*value.number, buffers.record);
+      break;
+    case record_value::type::date:
+      if (value.date) {
+        char iso[10];
+        buffers.record.append(iso_date(*value.date, iso));
+      }
+      break;
+    case record_value::type::pairs: {
+      std::string& joined = buffers.joined;
+      joined.clear();
+      for (const record_pair& pair : value.pairs) {
+        if (!joined.empty()) joined.append("; ");
+        joined.append(pair.first);
+        joined.push_back('=');
+        joined.append(pair.second);
+      }
+      append_csv_field(joined, buffers);
+      break;
+    }
+  }
+}
+
 void csv_record(const record_fields& fields,
                 std::span<const record_column> columns,
                 record_buffers& buffers) {
   for (const record_column& column : columns) {
     if (&column != columns.data()) buffers.record.push_back(',');
-    append_csv_field(column.value(fields).text, buffers);
+    append_csv_value(column.value(fields), buffers);
   }
   buffers.record.append("\r\n");
 }
@@ -104,16 +165,55 @@ struct json_record {
       object[std::string(column.key)] = "";
     }
     for (const auto& member : object.items()) {
-      members.push_back(&member.value().get_ref<std::string&>());
+      members.push_back(&member.value());
     }
   }
 
   json object = json::object();
-  std::vector<std::string*> members;  // in column order
+  std::vector<json*> members;  // in column order
   nlohmann::detail::serializer<json> serializer;
 };
 
 namespace {
+
+// TEXT, in the capture's bytes, as UTF-8 in MEMBER, which becomes a string.
+void set_text(json_record::json& member, std::string_view text) {
+  if (!member.is_string()) member = "";
+  std::string& utf8 = member.get_ref<std::string&>();
+  utf8.clear();
+  append_cp437_as_utf8(utf8, text);
+}
+
+void set_value(json_record::json& member, const record_value& value) {
+  switch (value.what) {
+    case record_value::type::text:
+      set_text(member, value.text);
+      break;
+    case record_value::type::number:
+      if (value.number) {
+        member = *value.number;
+      } else {
+        member = nullptr;
+      }
+      break;
+    case record_value::type::date:
+      if (value.date) {
+        char iso[10];
+        set_text(member, iso_date(*value.date, iso));
+      } else {
+        member = nullptr;
+      }
+      break;
+    case record_value::type::pairs:
+      member = json_record::json::object();
+      for (const record_pair& pair : value.pairs) {
+        std::string key;
+        append_cp437_as_utf8(key, pair.first);
+        set_text(member[key], pair.second);
+      }
+      break;
+  }
+}
 
 void json_record_of(const record_fields& fields,
                     std::span<const record_column> columns,
@@ -123,9 +223,7 @@ void json_record_of(const record_fields& fields,
   }
   json_record& json = *buffers.json;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::string& member = *json.members[i];
-    member.clear();
-    append_cp437_as_utf8(member, columns[i].value(fields).text);
+    set_value(*json.members[i], columns[i].value(fields));
   }
   // Compact, with every character beyond ASCII as UTF-8 and control
   // characters escaped; the text is valid UTF-8 by construction.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "conversion/conversion.h"
+#include "recognition/field_values.h"
 #include "text/string_routines.h"
 
 namespace listprep {
@@ -173,8 +174,14 @@ void conversion::write_continuation(std::string_view rest) {
     show(line);
   }
   const entry_fields& entry = current_;
-  output_stream_.write_bytes(records_.record(
-      {entry.name, skip_spaces(entry.size), entry.date, shown_}));
+  record_fields fields;
+  fields.name = entry.name;
+  fields.size = skip_spaces(entry.size);
+  fields.date = entry.date;
+  fields.description = shown_;
+  fields.size_bytes = size_in_bytes(fields.size);
+  fields.date_value = read_date(entry.date_word, date_order::month_first);
+  output_stream_.write_bytes(records_.record(fields));
 }
 
 }  // namespace listprep
