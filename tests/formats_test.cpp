@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <span>
 #include <string>
@@ -320,6 +321,40 @@ TEST(Formats, ColumnsOfTheInferredLayout) {
     EXPECT_EQ(columns[0].key, "name");
     EXPECT_EQ(columns[3].key, "description");
   }
+}
+
+// The json writer copies the strings that need no escaping itself and has
+// the library escape the others: every byte, alone and beside others,
+// comes out as the library's own dump() of the text writes it.
+TEST(Formats, JsonStringsAsTheLibraryWritesThem) {
+  settings config;
+  config.format = output_format::json;
+  record_writer writer(config);
+  const auto expected = [](const std::string& description) {
+    std::string utf8;
+    append_cp437_as_utf8(utf8, description);
+    return R"({"name":"N","size":"","date":"","description":)" +
+           nlohmann::json(utf8).dump() +
+           R"(,"size_bytes":null,"date_iso":null})" + "\n";
+  };
+  std::string all;
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const char c = static_cast<char>(code);
+    all += c;
+    for (const std::string& description :
+         {std::string(1, c), "a" + std::string(1, c) + "z",
+          std::string(3, c)}) {
+      record_fields fields;
+      fields.name = "N";
+      fields.description = description;
+      EXPECT_EQ(writer.record(fields), expected(description));
+    }
+  }
+  record_fields fields;
+  fields.name = "N";
+  fields.description = all;
+  EXPECT_EQ(writer.record(fields), expected(all));
 }
 
 TEST(Formats, DescriptionCutAt4999AsInTheListing) {

@@ -1,9 +1,11 @@
 #include "conversion/formats.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "text/bytes.h"
 #include "text/code_page_437.h"
 
 namespace listprep {
@@ -148,93 +150,89 @@ constexpr format_row kFormats[] = {
      "JSON Lines, one object an entry, UTF-8", nullptr, json_record_of},
 };
 
-}  // namespace
-
-// One JSON object, kept for the whole run with a member for each column
-// in the order of the records, and the serializer that writes it to the
-// string OUT.  The library's dump() makes a new string and a new output
-// adapter for every call; its serializer, made once, appends each record
-// to the existing room of OUT instead.
-struct json_record {
-  using json = nlohmann::ordered_json;
-
-  json_record(std::span<const record_column> columns, std::string& out)
-      : serializer(nlohmann::detail::output_adapter<char, std::string>(out),
-                   ' ') {
-    for (const record_column& column : columns) {
-      object[std::string(column.key)] = "";
-    }
-    for (const auto& member : object.items()) {
-      members.push_back(&member.value());
-    }
-  }
-
-  json object = json::object();
-  std::vector<json*> members;  // in column order
-  nlohmann::detail::serializer<json> serializer;
-};
-
-namespace {
-
-// TEXT, in the capture's bytes, as UTF-8 in MEMBER, which becomes a string.
-void set_text(json_record::json& member, std::string_view text) {
-  if (!member.is_string()) member = "";
-  std::string& utf8 = member.get_ref<std::string&>();
-  utf8.clear();
-  append_cp437_as_utf8(utf8, text);
+// True when TEXT, in the capture's bytes, holds a byte that a JSON string
+// must escape: a control character, a double quote or a backslash.  Bytes
+// of 128 to 255 become UTF-8 sequences of bytes above 127, which JSON
+// strings hold as they are.
+bool needs_escape(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return byte_code(c) < 0x20 || c == '"' || c == '\\';
+  });
 }
 
-void set_value(json_record::json& member, const record_value& value) {
+// Appends TEXT, in the capture's bytes, to BUFFERS.record as a JSON string
+// in UTF-8.  The library escapes the few strings that need it, with its
+// public dump(): compact, every character beyond ASCII as UTF-8, control
+// characters escaped; the text is valid UTF-8 by construction.  The others
+// are copied between quotes, as it would write them.
+void append_json_string(std::string_view text, record_buffers& buffers) {
+  std::string& record = buffers.record;
+  if (needs_escape(text)) {
+    buffers.utf8.clear();
+    append_cp437_as_utf8(buffers.utf8, text);
+    record.append(nlohmann::json(buffers.utf8).dump());
+    return;
+  }
+  record.push_back('"');
+  append_cp437_as_utf8(record, text);
+  record.push_back('"');
+}
+
+// Appends VALUE to BUFFERS.record as a JSON value: a missing number or
+// date as null, pairs as an object of strings.
+void append_json_value(const record_value& value, record_buffers& buffers) {
+  std::string& record = buffers.record;
   switch (value.what) {
     case record_value::type::text:
-      set_text(member, value.text);
+      append_json_string(value.text, buffers);
       break;
     case record_value::type::number:
       if (value.number) {
-        member = *value.number;
+        append_number(*value.number, record);
       } else {
-        member = nullptr;
+        record.append("null");
       }
       break;
     case record_value::type::date:
       if (value.date) {
         char iso[10];
-        set_text(member, iso_date(*value.date, iso));
+        record.push_back('"');
+        record.append(iso_date(*value.date, iso));
+        record.push_back('"');
       } else {
-        member = nullptr;
+        record.append("null");
       }
       break;
     case record_value::type::pairs:
-      member = json_record::json::object();
+      record.push_back('{');
       for (const record_pair& pair : value.pairs) {
-        std::string key;
-        append_cp437_as_utf8(key, pair.first);
-        set_text(member[key], pair.second);
+        if (&pair != value.pairs.data()) record.push_back(',');
+        append_json_string(pair.first, buffers);
+        record.push_back(':');
+        append_json_string(pair.second, buffers);
       }
+      record.push_back('}');
       break;
   }
 }
 
+// The record is one JSON object, compact, with a member for each column
+// in the order of the columns, and a line feed.
 void json_record_of(const record_fields& fields,
                     std::span<const record_column> columns,
                     record_buffers& buffers) {
-  if (!buffers.json) {
-    buffers.json = std::make_unique<json_record>(columns, buffers.record);
+  std::string& record = buffers.record;
+  record.push_back('{');
+  for (const record_column& column : columns) {
+    if (&column != columns.data()) record.push_back(',');
+    append_json_string(column.key, buffers);
+    record.push_back(':');
+    append_json_value(column.value(fields), buffers);
   }
-  json_record& json = *buffers.json;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    set_value(*json.members[i], columns[i].value(fields));
-  }
-  // Compact, with every character beyond ASCII as UTF-8 and control
-  // characters escaped; the text is valid UTF-8 by construction.
-  json.serializer.dump(json.object, false, false, 0);
-  buffers.record.push_back('\n');
+  record.append("}\n");
 }
 
 }  // namespace
-
-record_buffers::record_buffers() = default;
-record_buffers::~record_buffers() = default;
 
 std::span<const record_column> record_columns() { return kRecordColumns; }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,7 +33,7 @@ struct record_fields {
   // Found only where the layout was inferred.
   std::optional<std::uint64_t> downloads;
   std::string_view flags;  // the marks, such as "new", blank-separated
-  std::span<const record_pair> fields;
+  std::span<const record_pair> fields;  // distinct keys, in the order found
 };
 
 // The value of one column of a record, as the column's row takes it from
@@ -97,20 +96,12 @@ constexpr bool column_in_layout(const record_column& column,
 // The columns that the records of LAYOUT hold, in record order.
 std::vector<record_column> record_columns(layout_kind layout);
 
-struct json_record;
-
 // Buffers a record is built in, kept from one record to the next so that
 // records after the first cost no allocation.
 struct record_buffers {
-  record_buffers();
-  ~record_buffers();
-  record_buffers(const record_buffers&) = delete;
-  record_buffers& operator=(const record_buffers&) = delete;
-
   std::string record;  // the record being built
   std::string utf8;    // one field as UTF-8
   std::string joined;  // key and value pairs joined into one field
-  std::unique_ptr<json_record> json;  // made by the first json record
 };
 
 // One output format.  The listing has no record writer: the conversion
