@@ -452,7 +452,7 @@ void other_layouts(std::uint64_t size, std::uint64_t seed,
   static constexpr std::array<sv, 12> kMonths = {
       "Jan", "Feb", "Mar", "Apr", "May", "Jun",
       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static constexpr std::array<sv, 6> kExtensions = {".ZIP", ".ARJ", ".LZH",
+  static constexpr std::array<sv, 6> kOtherExtensions = {".ZIP", ".ARJ", ".LZH",
                                                     ".EXE", ".TXT", ".GIF"};
   random_bits random(seed);
   std::string block;
@@ -469,7 +469,7 @@ void other_layouts(std::uint64_t size, std::uint64_t seed,
       const std::size_t count = 40 + random.below(200);
       for (std::size_t i = 0; i < count; ++i, ++entry) {
         std::string name = "F" + std::to_string(entry % 9999999);
-        name.append(random.pick(kExtensions));
+        name.append(random.pick(kOtherExtensions));
         std::string text;
         for (std::size_t w = 2 + random.below(8); w > 0; --w) {
           text.append(random.pick(kWords));

@@ -10,7 +10,7 @@ trap 'rm -f "$report"' EXIT
 LISTPREP_BENCH_REPORT=$report LISTPREP_BENCH_RUNS=1 LISTPREP_BENCH_BIG_MB=8 LISTPREP_BENCH_COUNT_MB=1 \
   LISTPREP_BENCH_MICRO_TIME=0.01 bench/run.sh 4
 for heading in '## Throughput' '## Scaling' '## Instructions' \
-  '## Formats' '## Screen replay' \
+  '## Formats' '## Screen replay' "## Other boards' layouts" \
   '## Cost against size' \
   '## Peak resident memory' '## Micro-benchmarks'; do
   grep -q "^$heading" "$report" || {

@@ -63,7 +63,7 @@ check_golden_formats() {
   run "$scratch" --list=formats
   [ "$status" -eq 0 ] || fail "--list=formats: exit status $status"
   formats=$(tr -d '\r' <"$scratch/out" | cut -f 1,2 | tr '\t' ':' |
-    grep -v '^listing:')
+    grep -v '^listing:' || true)
   [ -n "$formats" ] || fail "--list=formats lists no formats"
   for golden in tests/golden/*/; do
     [ -f "$golden/capture" ] || continue

@@ -465,7 +465,10 @@ TEST(ReadArea, CapturesOfTheExistingLayoutAreNeverOther) {
   for (const auto& dir :
        std::filesystem::directory_iterator(LISTPREP_GOLDEN_DIR)) {
     const auto capture = dir.path() / "capture";
-    if (std::filesystem::exists(capture)) {
+    // record_values holds sizes and dates in other boards' forms on
+    // purpose: it is not a listing of the existing layout.
+    if (std::filesystem::exists(capture) &&
+        dir.path().filename() != "record_values") {
       captures.push_back(testing::read_file(capture));
     }
   }

@@ -626,14 +626,15 @@ TEST(Command, Table) {
         {"b", kCaptureB},
         {"newlist.dat", kOld},
         {"newlist.csv",
-         "name,size,date,description\r\nA.ZIP,1,2,x\r\nB.ZIP,3,4,y "
-         "more\r\n"}}},
+         "name,size,date,description,size_bytes,date_iso\r\n"
+         "A.ZIP,1,2,x,1,\r\nB.ZIP,3,4,y more,3,\r\n"}}},
       {"--format=json to standard output",
        "--format=json -o - b",
        nullptr,
        {{"b", kCaptureB}},
        0,
-       R"({"name":"B.ZIP","size":"3","date":"4","description":"y more"})"
+       R"({"name":"B.ZIP","size":"3","date":"4","description":"y more",)"
+       R"("size_bytes":3,"date_iso":null})"
        "\n",
        "",
        {{"b", kCaptureB}}},
@@ -708,6 +709,16 @@ TEST(Command, Table) {
        "listprep: o looks like another board's layout; --layout=auto reads "
        "it\n",
        {{"o", kOtherLayout}}},
+      {"--layout=auto -f csv: the records gain the inferred layout's columns",
+       "--layout=auto -f csv -o - a",
+       nullptr,
+       {{"a", kCaptureA}},
+       0,
+       "name,size,date,description,size_bytes,date_iso,downloads,flags,"
+       "fields\r\nA.ZIP,1,2,x,1,,,,\r\n",
+       "listprep: a: the layout could not be told; read in the default "
+       "layout\n",
+       {{"a", kCaptureA}}},
       {"--list of something it cannot list",
        "--list=options",
        nullptr,

@@ -275,7 +275,12 @@ TEST(Differential, InferredLayoutOfTheFixedLayoutIsTheFixedLayout) {
   for (const auto& entry :
        std::filesystem::directory_iterator(LISTPREP_GOLDEN_DIR)) {
     const std::filesystem::path capture_file = entry.path() / "capture";
-    if (!std::filesystem::exists(capture_file)) continue;
+    // record_values holds sizes and dates in other boards' forms on
+    // purpose: it is not a listing of the fixed layout.
+    if (!std::filesystem::exists(capture_file) ||
+        entry.path().filename() == "record_values") {
+      continue;
+    }
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream in(capture_file, std::ios::binary);
     const std::string capture(std::istreambuf_iterator<char>(in), {});

@@ -5,14 +5,18 @@ Converts every golden capture with the real executable to each format and
 checks, entry by entry, that the records read back by the csv and json
 modules (and the files-bbs lines) hold the listing's own fields: the same
 name, size and date, and as description the text of the entry's listing
-lines joined with one space or with nothing.
+lines joined with one space or with nothing; that size_bytes is the size
+as a reading of this script's own takes it, and date_iso a real date that
+agrees with the date shown; and that csv holds json's values.
 
 Usage: format_readback.py LISTPREP GOLDEN_DIR
 """
 
 import csv
+import datetime
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -52,6 +56,35 @@ def is_join(description, pieces):
     return at == len(description)
 
 
+def size_in_bytes(size):
+    """The size SIZE (as captured) in bytes, by a reading of its own: plain
+    digits or groups of three after "," or ".", a new-file mark at the end
+    ignored; None for any other size and past 64 bits."""
+    size = size.rstrip("*+\u221a\u25a0")
+    if re.fullmatch(r"\d+|\d{1,3}(,\d{3})+|\d{1,3}(\.\d{3})+|\{\d+\}", size):
+        value = int(re.sub(r"\D", "", size))
+        return value if value < 2 ** 64 else None
+    return None
+
+
+def check_date_iso(date, date_iso):
+    """Whether DATE_ISO is None or a valid YYYY-MM-DD date that agrees with
+    DATE where that shows MM-DD-YY or MM/DD/YY (month first, possibly the
+    start of a four-digit year that the date was cut from)."""
+    if date_iso is None:
+        return True
+    if not re.fullmatch(r"\d{4}-\d\d-\d\d", date_iso):
+        return False
+    value = datetime.date.fromisoformat(date_iso)
+    shown = re.fullmatch(r"(\d\d)([-/])(\d\d)\2(\d\d)", date)
+    if not shown or int(shown.group(1)) > 12:
+        return True
+    month, day, year = (int(shown.group(i)) for i in (1, 3, 4))
+    two_digit = year + (1900 if year >= 70 else 2000)
+    return ((value.month, value.day) == (month, day) and
+            (value.year == two_digit or value.year // 100 == year))
+
+
 def convert(listprep, work, capture, fmt):
     out = os.path.join(work, "out." + fmt)
     subprocess.run([listprep, "-q", "-f", fmt, "-o", out, capture],
@@ -65,7 +98,9 @@ def check(listprep, capture, work):
     raw_csv = convert(listprep, work, capture, "csv").decode("utf-8")
     rows = list(csv.reader(raw_csv.splitlines(keepends=True), strict=True))
     assert raw_csv.count("\r\n") >= len(rows), "csv lines end in CR LF"
-    assert rows[0] == ["name", "size", "date", "description"], rows[0]
+    header = rows[0]
+    assert header[:6] == ["name", "size", "date", "description",
+                          "size_bytes", "date_iso"], header
     rows = rows[1:]
     raw_json = convert(listprep, work, capture, "json").decode("utf-8")
     assert "\r" not in raw_json
@@ -77,10 +112,14 @@ def check(listprep, capture, work):
         name, size, date, pieces = (
             entry[0].decode("cp437"), entry[1].decode("cp437"),
             entry[2].decode("cp437"), [p.decode("cp437") for p in entry[3]])
-        assert list(obj) == ["name", "size", "date", "description"], obj
-        assert row == list(obj.values()), (row, obj)
+        assert list(obj) == header, obj
+        # csv shows json's values as text, a missing one as an empty field.
+        assert row == ["" if v is None else str(v) for v in obj.values()], (
+            row, obj)
         assert (obj["name"], obj["size"], obj["date"]) == (name, size, date), (
             obj, entry)
+        assert obj["size_bytes"] == size_in_bytes(size), obj
+        assert check_date_iso(date, obj["date_iso"]), obj
         assert is_join(obj["description"], pieces), (obj, pieces)
         assert bbs_line.startswith(entry[0]), (bbs_line, entry)
         rest = bbs_line[len(entry[0]):]

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <span>
 #include <string>
@@ -140,9 +141,10 @@ record_case row(const char* why, const std::string& capture,
   return {why, capture,
           name + (description.empty() ? "" : std::string(pad, ' ')) +
               description + "\r\n",
-          name + ",100,01-01-93," + csv_description + "\r\n",
+          name + ",100,01-01-93," + csv_description + ",100,1993-01-01\r\n",
           R"({"name":")" + name + R"(","size":"100","date":"01-01-93",)" +
-              R"("description":")" + json_description + "\"}\n"};
+              R"("description":")" + json_description +
+              R"(","size_bytes":100,"date_iso":"1993-01-01"})" + "\n"};
 }
 
 TEST(Formats, TrickyEntriesInEveryFormat) {
@@ -198,14 +200,17 @@ TEST(Formats, TrickyEntriesInEveryFormat) {
           "A-RATHER-LONG-NAME.ZIP" + kFields + "Shifted description\n",
           "A-RATHER-LONG-NAME.ZIP", "Shifted description",
           "Shifted description", "Shifted description"),
-      {"a quote in the size and in the date", "N.ZIP  1\"0  01-\"01-93  x\n",
-       "N.ZIP        x\r\n", "N.ZIP,\"1\"\"0\",\"01-\"\"01-9\",x\r\n",
-       R"({"name":"N.ZIP","size":"1\"0","date":"01-\"01-9","description":"x"})"
+      {"a quote in the size and in the date: neither is a value",
+       "N.ZIP  1\"0  01-\"01-93  x\n", "N.ZIP        x\r\n",
+       "N.ZIP,\"1\"\"0\",\"01-\"\"01-9\",x,,\r\n",
+       R"({"name":"N.ZIP","size":"1\"0","date":"01-\"01-9","description":"x",)"
+       R"("size_bytes":null,"date_iso":null})"
        "\n"},
-      {"the date cut to 8 characters, a long size unpadded",
+      {"the date cut to 8 characters, read whole; a long size unpadded",
        "O.ZIP  123456789  01-01-1993  x\n", "O.ZIP        x\r\n",
-       "O.ZIP,123456789,01-01-19,x\r\n",
-       R"({"name":"O.ZIP","size":"123456789","date":"01-01-19","description":"x"})"
+       "O.ZIP,123456789,01-01-19,x,123456789,1993-01-01\r\n",
+       R"({"name":"O.ZIP","size":"123456789","date":"01-01-19","description":"x",)"
+       R"("size_bytes":123456789,"date_iso":"1993-01-01"})"
        "\n"},
   };
   for (const record_case& c : cases) {
@@ -214,6 +219,142 @@ TEST(Formats, TrickyEntriesInEveryFormat) {
     EXPECT_EQ(records(c.capture, output_format::csv), c.csv);
     EXPECT_EQ(records(c.capture, output_format::json), c.json);
   }
+}
+
+// The design's records read the size word as bytes and the whole date
+// word, month first, as a date; the listing's columns are not touched.
+TEST(Formats, SizeInBytesAndIsoDateOfTheDesignLayout) {
+  struct {
+    std::string size, date;  // the words of the capture
+    std::string bytes, iso;  // the csv fields; empty for json's null
+  } cases[] = {
+      {"1234", "03-04-93", "1234", "1993-03-04"},
+      {"1,234,567", "12/31/99", "1234567", "1999-12-31"},
+      {"1.234", "7/4/76", "1234", "1976-07-04"},
+      {"{1234}", "1993-03-04", "1234", "1993-03-04"},
+      {"0", "930304", "0", "1993-03-04"},
+      // The date is read whole, though the listing cuts it to 8.
+      {"12k", "19-May-92*", "", "1992-05-19"},
+      {"120K", "03-04-1998", "", "1998-03-04"},
+      {"25r", "02-29-1996", "", "1996-02-29"},
+      // Not values: the fields stay empty.
+      {"1,23,4", "00-00-80", "", ""},
+      {"99999999999999999999999", "02-30-93", "", ""},
+      {"-", "13-13-93", "", ""},
+      {"(12)", "Yesterday", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size + " " + c.date);
+    const std::string capture = "A.ZIP  " + c.size + "  " + c.date + "  x\n";
+    const std::string shown = c.date.substr(0, 8);
+    const std::string size_field =
+        c.size.find(',') == std::string::npos ? c.size : "\"" + c.size + "\"";
+    EXPECT_EQ(records(capture, output_format::csv),
+              "A.ZIP," + size_field + "," + shown + ",x," + c.bytes + "," +
+                  c.iso + "\r\n");
+    const std::string json = records(capture, output_format::json);
+    const std::string tail =
+        R"("size_bytes":)" + (c.bytes.empty() ? "null" : c.bytes) +
+        R"(,"date_iso":)" + (c.iso.empty() ? "null" : "\"" + c.iso + "\"") +
+        "}\n";
+    EXPECT_TRUE(json.ends_with(tail)) << json;
+    EXPECT_NE(json.find(R"("date":")" + shown + "\""), std::string::npos);
+  }
+  // A name alone: no size, no date.
+  EXPECT_EQ(records("A.ZIP\n", output_format::csv), "A.ZIP,,,,,\r\n");
+}
+
+// The columns only the inferred layout's records hold, written from the
+// fields it finds: csv joins the pairs into one field, json makes them an
+// object; both take the pairs' text from the PC character set.
+TEST(Formats, ColumnsOfTheInferredLayout) {
+  settings config;
+  config.layout = layout_kind::automatic;
+  config.format = output_format::csv;
+  const std::string design_header = "name,size,date,description";
+  EXPECT_EQ(format_header(config),
+            design_header + ",size_bytes,date_iso,downloads,flags,fields\r\n");
+  const record_pair pairs[] = {{"cost", "Free"},
+                               {"uploader", "J\x82R\"OME; X"}};
+  record_fields found;
+  found.name = "ADDICTIO.ZIP";
+  found.size = "4,298";
+  found.date = "19-May-9";
+  found.description = "BBS Addiction";
+  found.size_bytes = 4298;
+  found.date_value = calendar_date{1992, 5, 19};
+  found.downloads = 2;
+  found.flags = "new";
+  found.fields = pairs;
+  record_fields bare;
+  bare.name = "A.ZIP";
+  {
+    record_writer writer(config);
+    EXPECT_EQ(writer.record(found),
+              "ADDICTIO.ZIP,\"4,298\",19-May-9,BBS Addiction,4298,1992-05-19,"
+              "2,new,\"cost=Free; uploader=J\u00e9R\"\"OME; X\"\r\n");
+    EXPECT_EQ(writer.record(bare), "A.ZIP,,,,,,,,\r\n");
+  }
+  config.format = output_format::json;
+  record_writer writer(config);
+  EXPECT_EQ(writer.record(found),
+            R"({"name":"ADDICTIO.ZIP","size":"4,298","date":"19-May-9",)"
+            R"("description":"BBS Addiction","size_bytes":4298,)"
+            R"("date_iso":"1992-05-19","downloads":2,"flags":"new",)"
+            R"("fields":{"cost":"Free","uploader":"J)"
+            "\u00e9"
+            R"(R\"OME; X"}})"
+            "\n");
+  EXPECT_EQ(writer.record(bare),
+            R"({"name":"A.ZIP","size":"","date":"","description":"",)"
+            R"("size_bytes":null,"date_iso":null,"downloads":null,)"
+            R"("flags":"","fields":{}})"
+            "\n");
+  // The design's records hold none of them; the first columns never move.
+  config.layout = layout_kind::design;
+  config.format = output_format::csv;
+  EXPECT_EQ(format_header(config), design_header + ",size_bytes,date_iso\r\n");
+  for (const layout_kind layout :
+       {layout_kind::design, layout_kind::automatic}) {
+    const std::vector<record_column> columns = record_columns(layout);
+    ASSERT_GE(columns.size(), 4U);
+    EXPECT_EQ(columns[0].key, "name");
+    EXPECT_EQ(columns[3].key, "description");
+  }
+}
+
+// The json writer copies the strings that need no escaping itself and has
+// the library escape the others: every byte, alone and beside others,
+// comes out as the library's own dump() of the text writes it.
+TEST(Formats, JsonStringsAsTheLibraryWritesThem) {
+  settings config;
+  config.format = output_format::json;
+  record_writer writer(config);
+  const auto expected = [](const std::string& description) {
+    std::string utf8;
+    append_cp437_as_utf8(utf8, description);
+    return R"({"name":"N","size":"","date":"","description":)" +
+           nlohmann::json(utf8).dump() +
+           R"(,"size_bytes":null,"date_iso":null})" + "\n";
+  };
+  std::string all;
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const char c = static_cast<char>(code);
+    all += c;
+    for (const std::string& description :
+         {std::string(1, c), "a" + std::string(1, c) + "z",
+          std::string(3, c)}) {
+      record_fields fields;
+      fields.name = "N";
+      fields.description = description;
+      EXPECT_EQ(writer.record(fields), expected(description));
+    }
+  }
+  record_fields fields;
+  fields.name = "N";
+  fields.description = all;
+  EXPECT_EQ(writer.record(fields), expected(all));
 }
 
 TEST(Formats, DescriptionCutAt4999AsInTheListing) {
@@ -243,13 +384,14 @@ TEST(Formats, EveryEntryOfSeveralInOrder) {
       "Area 1\r\nA.ZIP  1  01-01-93  a\r\n   more\r\n\r\nB.ZIP  2  02-02-93  "
       "b\r\n\x1a ignored";
   EXPECT_EQ(records(capture, output_format::csv),
-            "A.ZIP,1,01-01-93,a more\r\nB.ZIP,2,02-02-93,b\r\n");
+            "A.ZIP,1,01-01-93,a more,1,1993-01-01\r\n"
+            "B.ZIP,2,02-02-93,b,2,1993-02-02\r\n");
   EXPECT_EQ(convert(capture, settings()).listing, convert(capture).listing);
   // Nothing at all: csv still has its header, the others are empty.
   settings config;
   config.format = output_format::csv;
   EXPECT_EQ(convert("no entries\n", config).listing,
-            "name,size,date,description\r\n");
+            "name,size,date,description,size_bytes,date_iso\r\n");
   config.format = output_format::json;
   EXPECT_EQ(convert("no entries\n", config).listing, "");
 }

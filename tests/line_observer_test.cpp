@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,20 @@ class recorder final : public line_observer, public entry_observer {
     entries.push_back({std::string(fields.name), std::string(fields.size),
                        std::string(fields.date),
                        std::string(fields.description)});
+    json.append(json_records->record(fields));
   }
   std::vector<line_report> lines;
   std::vector<std::array<std::string, 4>> entries;
+  std::string json;  // the records watched, as json
+
+ private:
+  static settings json_settings() {
+    settings config;
+    config.format = output_format::json;
+    return config;
+  }
+  std::shared_ptr<record_writer> json_records =
+      std::make_shared<record_writer>(json_settings());
 };
 
 struct watched_run {
@@ -232,12 +244,7 @@ TEST(LineObserver, WatchingChangesNothingAndEntriesAreTheRecords) {
     // The entries watched make, record by record, the json output.
     settings json;
     json.format = output_format::json;
-    record_writer records(json);
-    std::string rebuilt;
-    for (const auto& e : run.seen.entries) {
-      rebuilt.append(records.record({e[0], e[1], e[2], e[3]}));
-    }
-    EXPECT_EQ(rebuilt, convert(capture, json).listing);
+    EXPECT_EQ(run.seen.json, convert(capture, json).listing);
   }
 }
 

@@ -90,6 +90,37 @@ std::string man_columns() {
   return out;
 }
 
+// The csv header of LAYOUT's records, without its line end.
+std::string header_of(layout_kind layout) {
+  settings config;
+  config.format = output_format::csv;
+  config.layout = layout;
+  std::string header = format_header(config);
+  while (!header.empty() && (header.back() == '\n' || header.back() == '\r')) {
+    header.pop_back();
+  }
+  return header;
+}
+
+std::string man_headers() {
+  std::string out;
+  for (const layout_row& layout : layout_table()) {
+    // \% keeps the header from being hyphenated.
+    out += ".TP\n.B \"\\-l " + roff(layout.name) + "\"\n.B \\%" +
+           header_of(layout.layout) + "\n";
+  }
+  return out;
+}
+
+std::string markdown_headers() {
+  std::string out = "| Layout | csv header |\n|---|---|\n";
+  for (const layout_row& layout : layout_table()) {
+    out += "| `" + std::string(layout.name) + "` | `" +
+           header_of(layout.layout) + "` |\n";
+  }
+  return out;
+}
+
 std::string man_files() {
   std::string out;
   for (const format_row& row : format_table()) {
@@ -140,6 +171,7 @@ constexpr part kParts[] = {
     {"formats", man_formats, markdown_formats},
     {"layouts", man_layouts, markdown_layouts},
     {"columns", man_columns, markdown_columns},
+    {"headers", man_headers, markdown_headers},
     {"files", man_files, nullptr},
 };
 

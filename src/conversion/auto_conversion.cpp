@@ -75,7 +75,30 @@ bool plainly_other_layout(std::string_view start) {
   for (const std::string_view line : lines) {
     if (line.find_first_not_of(" \t") != std::string_view::npos) ++filled_lines;
   }
-  return reading.entries.size() >= 10 && other_lines * 2 >= filled_lines;
+  if (reading.entries.size() < 10 || other_lines * 2 < filled_lines) {
+    return false;
+  }
+  // The fixed layout's rules find nothing, or most entries have fields
+  // that they would mangle: a second word that is no size, a third that is
+  // no date or longer than a date, a download counter in the description.
+  if (convert(start).entries == 0) return true;
+  std::size_t mangled = 0;
+  for (const auto_entry& entry : reading.entries) {
+    std::string_view rest = lines[entry.first_line];
+    std::string_view words[4];
+    for (std::string_view& word : words) {
+      rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+      word = rest.substr(0, rest.find(' '));
+      rest.remove_prefix(word.size());
+    }
+    const bool counter = !words[3].empty() &&
+                         (words[3].front() == '[' || words[3].front() == '(');
+    if (!looks_like_size(words[1]) || !read_date(words[2]) ||
+        words[2].size() > kDateLength || counter) {
+      ++mangled;
+    }
+  }
+  return mangled * 3 >= reading.entries.size() * 2;
 }
 
 std::ptrdiff_t window_source::read(char* buffer, std::size_t size) {
@@ -91,7 +114,6 @@ auto_conversion::auto_conversion(byte_source& capture, byte_sink& listing,
       config_(config),
       writer_(part_, listing, console, [&config] {
         settings fixed = config;
-        fixed.layout = layout_kind::design;
         // Header rows, totals and modem lines never start an entry here.
         fixed.never_an_entry = [](std::string_view line) {
           return never_an_entry(line);

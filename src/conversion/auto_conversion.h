@@ -24,7 +24,8 @@ inline constexpr std::size_t kLayoutProbe = 256 * 1024;
 
 // Whether START, the first bytes of a capture, is plainly in a layout other
 // than the fixed one: most of its lines lie in areas of another layout,
-// which holds many entries.  Never true of a capture of the fixed layout.
+// which holds many entries, and the fixed layout's rules find no entry
+// there or would mangle the fields of most.
 bool plainly_other_layout(std::string_view start);
 
 // The bytes of one part of a window, handed to the fixed layout's rules.

@@ -154,6 +154,7 @@ class conversion {
     std::string_view size;  // right-aligned
     std::string_view date;
     std::string_view description;
+    std::string_view date_word;  // the date before it was cut to its length
   } current_;
   std::string line_copy_;  // the entry line, kept while more lines are read
   std::string size_text_;  // the size, spaces in front

@@ -1,8 +1,11 @@
 #include "conversion/formats.h"
 
+#include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "text/bytes.h"
 #include "text/code_page_437.h"
 
 namespace listprep {
@@ -10,14 +13,43 @@ namespace {
 
 constexpr record_column kRecordColumns[] = {
     {"name", "the file name", false,
-     [](const record_fields& f) { return record_value{f.name}; }},
+     [](const record_fields& f) { return record_value::of(f.name); }},
     {"size", "the size as captured, without padding", false,
-     [](const record_fields& f) { return record_value{f.size}; }},
+     [](const record_fields& f) { return record_value::of(f.size); }},
     {"date", "the date as the listing shows it, at most 8 characters", false,
-     [](const record_fields& f) { return record_value{f.date}; }},
+     [](const record_fields& f) { return record_value::of(f.date); }},
     {"description", "the description the listing shows, its lines joined",
-     false, [](const record_fields& f) { return record_value{f.description}; }},
+     false,
+     [](const record_fields& f) { return record_value::of(f.description); }},
+    {"size_bytes",
+     "the size in bytes, a whole number; empty (csv) or null (json) where "
+     "the size is not a number of bytes",
+     false,
+     [](const record_fields& f) { return record_value::of(f.size_bytes); }},
+    {"date_iso",
+     "the date as YYYY-MM-DD, read from the whole date word (month first); "
+     "empty or null where it is not a valid date",
+     false,
+     [](const record_fields& f) { return record_value::of(f.date_value); }},
+    {"downloads",
+     "the download count, a whole number; empty or null where "
+     "there is none",
+     true,
+     [](const record_fields& f) { return record_value::of(f.downloads); }},
+    {"flags", "the marks beside the name, size or date, such as new", true,
+     [](const record_fields& f) { return record_value::of(f.flags); }},
+    {"fields",
+     "the other values found, such as number, cost, crc, volume, author, "
+     "uploader, date2: in csv as key=value; key=value, in json an object",
+     true, [](const record_fields& f) { return record_value::of(f.fields); }},
 };
+
+// Appends NUMBER to OUT in decimal.
+void append_number(std::uint64_t number, std::string& out) {
+  char digits[20];
+  char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
 
 // Appends TEXT to BUFFERS.record as one CSV field, quoted when it must be.
 void append_csv_field(std::string_view text, record_buffers& buffers) {
@@ -45,12 +77,43 @@ void csv_header(std::span<const record_column> columns, std::string& out) {
   out.append("\r\n");
 }
 
+// Appends VALUE to BUFFERS.record as one CSV field: a missing number or
+// date as an empty field, pairs as "key=value; key=value".
+void append_csv_value(const record_value& value, record_buffers& buffers) {
+  switch (value.what) {
+    case record_value::type::text:
+      append_csv_field(value.text, buffers);
+      break;
+    case record_value::type::number:
+      if (value.number) append_number(*value.number, buffers.record);
+      break;
+    case record_value::type::date:
+      if (value.date) {
+        char iso[10];
+        buffers.record.append(iso_date(*value.date, iso));
+      }
+      break;
+    case record_value::type::pairs: {
+      std::string& joined = buffers.joined;
+      joined.clear();
+      for (const record_pair& pair : value.pairs) {
+        if (!joined.empty()) joined.append("; ");
+        joined.append(pair.first);
+        joined.push_back('=');
+        joined.append(pair.second);
+      }
+      append_csv_field(joined, buffers);
+      break;
+    }
+  }
+}
+
 void csv_record(const record_fields& fields,
                 std::span<const record_column> columns,
                 record_buffers& buffers) {
   for (const record_column& column : columns) {
     if (&column != columns.data()) buffers.record.push_back(',');
-    append_csv_field(column.value(fields).text, buffers);
+    append_csv_value(column.value(fields), buffers);
   }
   buffers.record.append("\r\n");
 }
@@ -87,56 +150,89 @@ constexpr format_row kFormats[] = {
      "JSON Lines, one object an entry, UTF-8", nullptr, json_record_of},
 };
 
-}  // namespace
+// True when TEXT, in the capture's bytes, holds a byte that a JSON string
+// must escape: a control character, a double quote or a backslash.  Bytes
+// of 128 to 255 become UTF-8 sequences of bytes above 127, which JSON
+// strings hold as they are.
+bool needs_escape(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return byte_code(c) < 0x20 || c == '"' || c == '\\';
+  });
+}
 
-// One JSON object, kept for the whole run with a member for each column
-// in the order of the records, and the serializer that writes it to the
-// string OUT.  The library's dump() makes a new string and a new output
-// adapter for every call; its serializer, made once, appends each record
-// to the existing room of OUT instead.
-struct json_record {
-  using json = nlohmann::ordered_json;
-
-  json_record(std::span<const record_column> columns, std::string& out)
-      : serializer(nlohmann::detail::output_adapter<char, std::string>(out),
-                   ' ') {
-    for (const record_column& column : columns) {
-      object[std::string(column.key)] = "";
-    }
-    for (const auto& member : object.items()) {
-      members.push_back(&member.value().get_ref<std::string&>());
-    }
+// Appends TEXT, in the capture's bytes, to BUFFERS.record as a JSON string
+// in UTF-8.  The library escapes the few strings that need it, with its
+// public dump(): compact, every character beyond ASCII as UTF-8, control
+// characters escaped; the text is valid UTF-8 by construction.  The others
+// are copied between quotes, as it would write them.
+void append_json_string(std::string_view text, record_buffers& buffers) {
+  std::string& record = buffers.record;
+  if (needs_escape(text)) {
+    buffers.utf8.clear();
+    append_cp437_as_utf8(buffers.utf8, text);
+    record.append(nlohmann::json(buffers.utf8).dump());
+    return;
   }
+  record.push_back('"');
+  append_cp437_as_utf8(record, text);
+  record.push_back('"');
+}
 
-  json object = json::object();
-  std::vector<std::string*> members;  // in column order
-  nlohmann::detail::serializer<json> serializer;
-};
+// Appends VALUE to BUFFERS.record as a JSON value: a missing number or
+// date as null, pairs as an object of strings.
+void append_json_value(const record_value& value, record_buffers& buffers) {
+  std::string& record = buffers.record;
+  switch (value.what) {
+    case record_value::type::text:
+      append_json_string(value.text, buffers);
+      break;
+    case record_value::type::number:
+      if (value.number) {
+        append_number(*value.number, record);
+      } else {
+        record.append("null");
+      }
+      break;
+    case record_value::type::date:
+      if (value.date) {
+        char iso[10];
+        record.push_back('"');
+        record.append(iso_date(*value.date, iso));
+        record.push_back('"');
+      } else {
+        record.append("null");
+      }
+      break;
+    case record_value::type::pairs:
+      record.push_back('{');
+      for (const record_pair& pair : value.pairs) {
+        if (&pair != value.pairs.data()) record.push_back(',');
+        append_json_string(pair.first, buffers);
+        record.push_back(':');
+        append_json_string(pair.second, buffers);
+      }
+      record.push_back('}');
+      break;
+  }
+}
 
-namespace {
-
+// The record is one JSON object, compact, with a member for each column
+// in the order of the columns, and a line feed.
 void json_record_of(const record_fields& fields,
                     std::span<const record_column> columns,
                     record_buffers& buffers) {
-  if (!buffers.json) {
-    buffers.json = std::make_unique<json_record>(columns, buffers.record);
+  std::string& record = buffers.record;
+  record.push_back('{');
+  for (const record_column& column : columns) {
+    if (&column != columns.data()) record.push_back(',');
+    append_json_string(column.key, buffers);
+    record.push_back(':');
+    append_json_value(column.value(fields), buffers);
   }
-  json_record& json = *buffers.json;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::string& member = *json.members[i];
-    member.clear();
-    append_cp437_as_utf8(member, columns[i].value(fields).text);
-  }
-  // Compact, with every character beyond ASCII as UTF-8 and control
-  // characters escaped; the text is valid UTF-8 by construction.
-  json.serializer.dump(json.object, false, false, 0);
-  buffers.record.push_back('\n');
+  record.append("}\n");
 }
 
 }  // namespace
-
-record_buffers::record_buffers() = default;
-record_buffers::~record_buffers() = default;
 
 std::span<const record_column> record_columns() { return kRecordColumns; }
 

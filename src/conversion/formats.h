@@ -5,28 +5,71 @@
 // a format or a record column is added in one row.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "recognition/field_values.h"
 #include "settings.h"
 
 namespace listprep {
 
+// A value found on an entry's lines beside its name, size, date and
+// description, such as ("cost", "Free") or ("uploader", "JOHN SMITH").
+using record_pair = std::pair<std::string_view, std::string>;
+
 // The fields of one entry as the records show them.
 struct record_fields {
   std::string_view name;
-  std::string_view size;  // as captured, without padding
-  std::string_view date;
+  std::string_view size;         // as captured, without padding
+  std::string_view date;         // as the listing shows it, cut to 8 characters
   std::string_view description;  // the listing's lines joined into one
+  std::optional<std::uint64_t> size_bytes;  // none: not a size in bytes
+  std::optional<calendar_date> date_value;  // none: not a valid date
+  // Found only where the layout was inferred.
+  std::optional<std::uint64_t> downloads;
+  std::string_view flags;  // the marks, such as "new", blank-separated
+  std::span<const record_pair> fields;  // distinct keys, in the order found
 };
 
 // The value of one column of a record, as the column's row takes it from
-// the entry's fields.
+// the entry's fields: text in the capture's bytes, a whole number, a date
+// or a set of key and value pairs, the last three possibly missing.
 struct record_value {
-  std::string_view text;  // in the capture's bytes
+  enum class type : unsigned char { text, number, date, pairs };
+  type what = type::text;
+  std::string_view text;
+  std::optional<std::uint64_t> number;
+  std::optional<calendar_date> date;
+  std::span<const record_pair> pairs;
+
+  static record_value of(std::string_view text) {
+    record_value value;
+    value.text = text;
+    return value;
+  }
+  static record_value of(std::optional<std::uint64_t> number) {
+    record_value value;
+    value.what = type::number;
+    value.number = number;
+    return value;
+  }
+  static record_value of(std::optional<calendar_date> date) {
+    record_value value;
+    value.what = type::date;
+    value.date = date;
+    return value;
+  }
+  static record_value of(std::span<const record_pair> pairs) {
+    record_value value;
+    value.what = type::pairs;
+    value.pairs = pairs;
+    return value;
+  }
 };
 
 // One column of the csv and json records: its csv header and json key, a
@@ -53,19 +96,12 @@ constexpr bool column_in_layout(const record_column& column,
 // The columns that the records of LAYOUT hold, in record order.
 std::vector<record_column> record_columns(layout_kind layout);
 
-struct json_record;
-
 // Buffers a record is built in, kept from one record to the next so that
 // records after the first cost no allocation.
 struct record_buffers {
-  record_buffers();
-  ~record_buffers();
-  record_buffers(const record_buffers&) = delete;
-  record_buffers& operator=(const record_buffers&) = delete;
-
-  std::string record;                 // the record being built
-  std::string utf8;                   // one field as UTF-8
-  std::unique_ptr<json_record> json;  // made by the first json record
+  std::string record;  // the record being built
+  std::string utf8;    // one field as UTF-8
+  std::string joined;  // key and value pairs joined into one field
 };
 
 // One output format.  The listing has no record writer: the conversion

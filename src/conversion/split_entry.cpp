@@ -23,7 +23,8 @@ void conversion::split_entry() {
   std::memset(size_text_.data(), ' ', kSizeWidth);
   std::memcpy(size_text_.data() + pad, size.data(), size.size());
   current_.size = std::string_view(size_text_.data(), pad + size.size());
-  current_.date = next_word(rest).substr(0, kDateLength);
+  current_.date_word = next_word(rest);
+  current_.date = current_.date_word.substr(0, kDateLength);
   gather_continuation(rest);
 }
 
@@ -50,6 +51,7 @@ void conversion::write_found(const auto_entry& entry) {
   } else {
     current_.date = std::string_view(entry.date).substr(0, kDateLength);
   }
+  current_.date_word = entry.date;
   current_.description =
       std::string_view(entry.description).substr(0, kDescriptionCapacity);
   write_entry();

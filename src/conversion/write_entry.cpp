@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "conversion/conversion.h"
+#include "recognition/field_values.h"
 #include "text/string_routines.h"
 
 namespace listprep {
@@ -188,7 +189,23 @@ void conversion::show_description(std::string_view text,
 
 record_fields conversion::current_record() const {
   const entry_fields& entry = current_;
-  return {entry.name, skip_spaces(entry.size), entry.date, shown_};
+  record_fields fields;
+  fields.name = entry.name;
+  fields.size = skip_spaces(entry.size);
+  fields.date = entry.date;
+  fields.description = shown_;
+  if (found_ != nullptr) {
+    // Found by another layout's rules, with the values they read.
+    fields.size_bytes = found_->size_bytes;
+    fields.date_value = found_->date_value;
+    fields.downloads = found_->downloads;
+    fields.flags = found_->flags;
+    fields.fields = found_->fields;
+    return fields;
+  }
+  fields.size_bytes = size_in_bytes(fields.size);
+  fields.date_value = read_date(entry.date_word, date_order::month_first);
+  return fields;
 }
 
 }  // namespace listprep

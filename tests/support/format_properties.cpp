@@ -120,6 +120,50 @@ std::string read_csv(const std::string& text,
   return std::string();
 }
 
+// The digits of TEXT without leading zeros ("0" for zeros only); empty
+// when it has none.
+std::string digits_of(std::string_view text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c < '0' || c > '9') continue;
+    if (digits == "0") digits.clear();  // a leading zero
+    digits += c;
+  }
+  return digits;
+}
+
+// What is wrong with the byte count BYTES and the ISO date ISO of a record
+// whose size and date are SIZE and DATE, if anything: a count must be the
+// size's digits, and a size of plain digits (up to 19) must have it; a date
+// must be YYYY-MM-DD, and where the date shows "NN-NN-NN" its month and day
+// are those two numbers.
+std::string values_fault(std::string_view size, std::string_view date,
+                         std::string_view bytes, std::string_view iso) {
+  const bool plain = !size.empty() && size.size() <= 19 &&
+                     size.find_first_not_of("0123456789") == std::string::npos;
+  if (!bytes.empty() && digits_of(size) != bytes) {
+    return "size_bytes is not the size's digits";
+  }
+  if (plain && bytes.empty()) return "size_bytes missing for a plain size";
+  if (iso.empty()) return std::string();
+  if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-' ||
+      digits_of(iso).size() < 7) {
+    return "date_iso is not YYYY-MM-DD";
+  }
+  if (date.size() == 8 && date[2] == '-' && date[5] == '-' &&
+      digits_of(date).size() >= 5) {
+    const std::string_view a = date.substr(0, 2);
+    const std::string_view b = date.substr(3, 2);
+    const std::string_view month = iso.substr(5, 2);
+    const std::string_view day = iso.substr(8, 2);
+    if (!(month == a && day == b) && !(month == b && day == a) &&
+        !(iso.substr(2, 2) == a && month == b)) {
+      return "date_iso is not the date's";
+    }
+  }
+  return std::string();
+}
+
 }  // namespace
 
 std::string format_fault(const convert_result& listing,
@@ -143,10 +187,18 @@ std::string format_fault(const convert_result& listing,
   if (!csv_fault.empty()) return csv_fault;
   const std::vector<std::string> objects = lines_of(json, "\n", tail);
   if (!tail.empty()) return "json: last line has no LF";
-  if (rows.empty() ||
-      rows.front() !=
-          std::vector<std::string>{"name", "size", "date", "description"}) {
-    return "csv: no header";
+  const std::vector<record_column> columns =
+      record_columns(layout_kind::design);
+  std::vector<std::string> header;
+  for (const record_column& column : columns) {
+    header.emplace_back(column.key);
+  }
+  if (rows.empty() || rows.front() != header ||
+      !header.front().starts_with("name") || header.size() < 6 ||
+      header[1] != "size" || header[2] != "date" ||
+      header[3] != "description" || header[4] != "size_bytes" ||
+      header[5] != "date_iso") {
+    return "csv: no header, or not the columns'";
   }
   rows.erase(rows.begin());
   if (names.size() != entries.size() || bbs.size() != entries.size() ||
@@ -173,7 +225,7 @@ std::string format_fault(const convert_result& listing,
       return "description is not the listing's lines joined" + at;
     }
     const std::vector<std::string>& row = rows[i];
-    if (row.size() != 4) return "csv: not four fields" + at;
+    if (row.size() != header.size()) return "csv: not a field a column" + at;
     if (row[0] != utf8(name) || row[3] != utf8(description)) {
       return "csv: name or description differs" + at;
     }
@@ -185,16 +237,35 @@ std::string format_fault(const convert_result& listing,
     if (description.empty() ? !fields.starts_with(shown) : fields != shown) {
       return "csv: size or date is not the listing's" + at;
     }
+    const std::string value_fault =
+        values_fault(row[1], row[2], row[4], row[5]);
+    if (!value_fault.empty()) return value_fault + at;
     nlohmann::ordered_json object;
     try {
       object = nlohmann::ordered_json::parse(objects[i]);
     } catch (const nlohmann::json::exception& error) {
       return std::string("json: ") + error.what() + at;
     }
-    const nlohmann::ordered_json expected = {{"name", row[0]},
-                                             {"size", row[1]},
-                                             {"date", row[2]},
-                                             {"description", row[3]}};
+    // The same values as csv: text as strings, numbers and dates typed,
+    // null where csv is empty.
+    nlohmann::ordered_json expected = nlohmann::ordered_json::object();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      nlohmann::ordered_json& member = expected[header[c]];
+      switch (columns[c].value(record_fields()).what) {
+        case record_value::type::text:
+          member = row[c];
+          break;
+        case record_value::type::number:
+          if (!row[c].empty()) member = std::stoull(row[c]);
+          break;
+        case record_value::type::date:
+          if (!row[c].empty()) member = row[c];
+          break;
+        case record_value::type::pairs:
+          member = nlohmann::ordered_json::object();
+          break;
+      }
+    }
     if (object != expected) return "json: fields differ from csv" + at;
   }
   return std::string();
