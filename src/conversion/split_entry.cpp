@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "conversion/conversion.h"
@@ -45,8 +44,14 @@ void conversion::write_found(const auto_entry& entry) {
   current_.size = std::string_view(size_text_.data(), pad + size.size());
   if (entry.date_value) {
     const calendar_date& d = *entry.date_value;
-    std::snprintf(date_text_, sizeof date_text_, "%02d-%02d-%02d",
-                  d.month % 100, d.day % 100, d.year % 100);
+    // MM-DD-YY: each part the last two digits of its number.
+    const int parts[] = {d.month, d.day, d.year};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const int two = (parts[i] % 100 + 100) % 100;
+      date_text_[i * 3] = static_cast<char>('0' + two / 10);
+      date_text_[i * 3 + 1] = static_cast<char>('0' + two % 10);
+      if (i < 2) date_text_[i * 3 + 2] = '-';
+    }
     current_.date = std::string_view(date_text_, kDateLength);
   } else {
     current_.date = std::string_view(entry.date).substr(0, kDateLength);

@@ -31,17 +31,8 @@ unsigned char byte_at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-unsigned char lowered(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
-}
-
-bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowered(byte_at(a, i)) != lowered(byte_at(b, i))) return false;
-  }
-  return true;
-}
+using shapes::equal_folded;
+using shapes::lowered;
 
 bool starts_folded(std::string_view text, std::string_view head) {
   return text.size() >= head.size() &&

@@ -130,18 +130,6 @@ constexpr std::pair<std::string_view, int> kLocalMonths[] = {
     {"aout", 8},     {"ago", 8},     {"set", 9},  {"okt", 10},     {"ott", 10},
     {"octobre", 10}, {"dez", 12},    {"dic", 12}, {"decembre", 12}};
 
-unsigned char lowered(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
-}
-
-bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowered(at(a, i)) != lowered(at(b, i))) return false;
-  }
-  return true;
-}
-
 // Words that name a field when followed by a colon.
 constexpr std::string_view kLabels[] = {
     "size",    "date",        "d/l",        "dl",     "dls",      "dl's",
@@ -262,6 +250,21 @@ bool is_glued_extension(std::string_view w) {
 }
 
 }  // namespace
+
+unsigned char lowered(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+bool equal_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowered(static_cast<unsigned char>(a[i])) !=
+        lowered(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 byte_kind kind_of(unsigned char c) { return kKinds[c]; }
 

@@ -137,4 +137,9 @@ std::optional<calendar_date> read_month_date(std::string_view month,
 // around it; nothing otherwise.
 std::optional<std::uint64_t> read_count(std::string_view word);
 
+// C with "A" to "Z" lowered; every other byte as it is.
+unsigned char lowered(unsigned char c);
+// Whether A and B are equal but for the case of "A" to "Z".
+bool equal_folded(std::string_view a, std::string_view b);
+
 }  // namespace listprep::shapes
