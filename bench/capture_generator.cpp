@@ -449,11 +449,11 @@ void colour(std::uint64_t size, std::uint64_t seed,
 // starts with a heading and a rule.
 void other_layouts(std::uint64_t size, std::uint64_t seed,
                    const std::function<void(std::string_view)>& emit) {
-  static constexpr std::array<sv, 12> kMonths = {
-      "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static constexpr std::array<sv, 6> kOtherExtensions = {".ZIP", ".ARJ", ".LZH",
-                                                    ".EXE", ".TXT", ".GIF"};
+  static constexpr std::array<sv, 12> kMonths = {"Jan", "Feb", "Mar", "Apr",
+                                                 "May", "Jun", "Jul", "Aug",
+                                                 "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::array<sv, 6> kOtherExtensions = {
+      ".ZIP", ".ARJ", ".LZH", ".EXE", ".TXT", ".GIF"};
   random_bits random(seed);
   std::string block;
   block.reserve(kBlock + 4096);

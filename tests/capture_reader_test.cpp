@@ -126,7 +126,9 @@ TEST(CaptureReader, TerminalCodesAreSeenAcrossReads) {
       {"Wait\rA.ZIP  1  2  x\n", 5, true},   // a bare CR overprints
       {"A.ZIP  1  2  x\r\nB\n", 15, false},  // CR LF ends a line
       {"A\x1b[1mB\n", 2, true},              // ESC [ opens a sequence
-      {"A\x1b" "B\n", 2, false},              // ESC alone is no colour code
+      {"A\x1b"
+       "B\n",
+       2, false},  // ESC alone is no colour code
       {"A\bB\n", 1, true},
       {"A.ZIP  1  2  x\n", 5, false},
   };

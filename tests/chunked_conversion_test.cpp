@@ -122,13 +122,16 @@ TEST(ChunkedConversion, WhatTheChunksSayAddsUp) {
   std::string long_tail = listing_capture(20000);
   for (int i = 0; i < 20000; ++i) long_tail += "More (Y/n)?\r\n";
   ASSERT_GT(long_tail.size(), std::size_t{1} << 20);
-  const convert_result tail = convert_in_chunks(long_tail, settings(), {300'000, 2});
+  const convert_result tail =
+      convert_in_chunks(long_tail, settings(), {300'000, 2});
   EXPECT_EQ(tail.entries, 20000u);
   // A terminal code in the first line of a capture of many chunks.
   const std::string coloured = "\x1b[1;33mFiles\r\n" + listing_capture(40000);
   ASSERT_GT(coloured.size(), std::size_t{2} << 20);
-  EXPECT_TRUE(convert_in_chunks(coloured, settings(), {300'000, 2}).saw_screen_codes);
-  EXPECT_TRUE(convert_in_chunks(coloured, settings(), {300'000, 1}).saw_screen_codes);
+  EXPECT_TRUE(
+      convert_in_chunks(coloured, settings(), {300'000, 2}).saw_screen_codes);
+  EXPECT_TRUE(
+      convert_in_chunks(coloured, settings(), {300'000, 1}).saw_screen_codes);
 }
 
 TEST(ChunkedConversion, CapturesWithoutASafeCut) {

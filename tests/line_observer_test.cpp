@@ -264,8 +264,7 @@ TEST(LineObserver, InferredLayoutReportsEveryLineOnceInOrder) {
   capture += "==========================================\r\n";
   for (int i = 0; i < 30; ++i) {
     capture += "OTHER" + std::to_string(i) + ".ZIP  4,298  19-May-92 [0" +
-               std::to_string(i % 10) + "] Other " + std::to_string(i) +
-               "\r\n";
+               std::to_string(i % 10) + "] Other " + std::to_string(i) + "\r\n";
   }
   settings config;
   config.layout = layout_kind::automatic;

@@ -114,10 +114,10 @@ TEST(ScreenReplay, PlainLinesStayWholeHoweverLong) {
   // Longer than a row, than the first read and than a read of the caller.
   const std::string wide(kScreenWidth + 100, 'x');
   const std::string long_line(14'258, 'y');
-  const std::string capture = "A\r\n" + wide + "\r\n" + long_line +
-                              "\n" + std::string(70'000, 'z') + "\r\nB";
-  const std::string screen = "A\n" + wide + "\n" + long_line + "\n" +
-                             std::string(70'000, 'z') + "\nB";
+  const std::string capture = "A\r\n" + wide + "\r\n" + long_line + "\n" +
+                              std::string(70'000, 'z') + "\r\nB";
+  const std::string screen =
+      "A\n" + wide + "\n" + long_line + "\n" + std::string(70'000, 'z') + "\nB";
   for (const auto& sizes : kPieces) {
     SCOPED_TRACE(sizes.front());
     EXPECT_EQ(replayed(capture, sizes), screen);

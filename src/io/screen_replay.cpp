@@ -126,20 +126,76 @@ std::ptrdiff_t screen_source::read(char* buffer, std::size_t size) {
   return static_cast<std::ptrdiff_t>(n);
 }
 
+std::size_t screen_source::copy_pending(char* out, std::size_t room) {
+  const std::size_t part = std::min(room, plain_end_ - in_begin_);
+  std::memcpy(out, in_.data() + in_begin_, part);
+  in_begin_ += part;
+  if (in_begin_ < plain_end_ || part == room) return part;
+  std::size_t copied = part;
+  if (plain_ended_) out[copied++] = '\n';
+  in_begin_ = plain_next_;
+  after_cr_ = plain_after_cr_;
+  plain_pending_ = false;
+  return copied;
+}
+
+bool screen_source::find_plain_line() {
+  // The line's end, found from one control character to the next: every
+  // byte a replay treats apart is one.  A line that runs past the bytes at
+  // hand is read on, however long, up to kLongestPlainLine bytes.
+  for (std::size_t at = 0;; ++at) {
+    const std::string_view rest(in_.data() + in_begin_, in_end_ - in_begin_);
+    at += byte_words::find_below(rest.substr(at), ' ');
+    // AT counts from the line's start, which extend() keeps.
+    const bool cr_at_edge =
+        at + 1 == rest.size() && rest[at] == '\r' && !cr_ends_lines_;
+    if (at >= rest.size() || cr_at_edge) {
+      if (extend()) {
+        --at;
+        continue;
+      }
+      // The capture's last line, with no line end: plain all the same.
+      if (at >= rest.size() && raw_done_ && !raw_failed_) {
+        plain_line(rest.size(), rest.size(), false, false);
+        return true;
+      }
+      return false;  // too long to look through, or a lone CR: replayed
+    }
+    const char c = rest[at];
+    if (c == '\n') {
+      plain_line(at, at + 1, true, false);
+      return true;
+    }
+    if (c == '\r') {
+      if (cr_ends_lines_) {
+        plain_line(at, at + 1, true, true);
+        return true;
+      }
+      // Only the CR of a CR LF leaves the line as it is.
+      if (rest[at + 1] != '\n') return false;
+      plain_line(at, at + 2, true, false);
+      return true;
+    }
+    if (kScreenBytes.find(c) != std::string_view::npos) return false;
+  }
+}
+
+void screen_source::plain_line(std::size_t end, std::size_t next, bool ended,
+                               bool cr_ended) {
+  plain_pending_ = true;
+  plain_end_ = in_begin_ + end;
+  plain_next_ = in_begin_ + next;
+  plain_ended_ = ended;
+  plain_after_cr_ = cr_ended;
+}
+
 std::size_t screen_source::copy_plain_lines(char* out, std::size_t room) {
   std::size_t copied = 0;
   for (;;) {
     // The rest of a plain line that did not fit into the last read.
     if (plain_pending_) {
-      const std::size_t part = std::min(room - copied, plain_end_ - in_begin_);
-      std::memcpy(out + copied, in_.data() + in_begin_, part);
-      copied += part;
-      in_begin_ += part;
-      if (in_begin_ < plain_end_ || copied == room) return copied;
-      if (plain_ended_) out[copied++] = '\n';
-      in_begin_ = plain_next_;
-      after_cr_ = plain_after_cr_;
-      plain_pending_ = false;
+      copied += copy_pending(out + copied, room - copied);
+      if (plain_pending_) return copied;
     }
     if (line_open_ || escape_ != escape::none || in_begin_ >= in_end_) {
       return copied;
@@ -150,64 +206,7 @@ std::size_t screen_source::copy_plain_lines(char* out, std::size_t room) {
       after_cr_ = false;
       continue;
     }
-    // The line's end, found from one control character to the next: every
-    // byte a replay treats apart is one.  END is where its text ends, and
-    // NEXT where the next line starts.  A line that runs past the bytes at
-    // hand is read on, however long, up to kLongestPlainLine bytes.
-    std::size_t end = 0;
-    std::size_t next = 0;
-    bool ended = true;
-    bool cr_ended = false;
-    for (std::size_t at = 0;; ++at) {
-      std::string_view rest(in_.data() + in_begin_, in_end_ - in_begin_);
-      at += byte_words::find_below(rest.substr(at), ' ');
-      if (at >= rest.size()) {
-        // AT counts from the line's start, which extend() keeps.
-        if (extend()) {
-          --at;
-          continue;
-        }
-        // The capture's last line, with no line end: plain all the same.
-        if (raw_done_ && !raw_failed_) {
-          end = next = rest.size();
-          ended = false;
-          break;
-        }
-        return copied;  // too long to look through: replayed
-      }
-      const char c = rest[at];
-      if (c == '\n') {
-        end = at;
-        next = at + 1;
-        break;
-      }
-      if (c == '\r') {
-        if (cr_ends_lines_) {
-          end = at;
-          next = at + 1;
-          cr_ended = true;
-          break;
-        }
-        // Only the CR of a CR LF leaves the line as it is.
-        if (at + 1 == rest.size()) {
-          if (extend()) {
-            --at;
-            continue;
-          }
-          return copied;
-        }
-        if (rest[at + 1] != '\n') return copied;
-        end = at;
-        next = at + 2;
-        break;
-      }
-      if (kScreenBytes.find(c) != std::string_view::npos) return copied;
-    }
-    plain_pending_ = true;
-    plain_end_ = in_begin_ + end;
-    plain_next_ = in_begin_ + next;
-    plain_ended_ = ended;
-    plain_after_cr_ = cr_ended;
+    if (!find_plain_line()) return copied;
   }
 }
 

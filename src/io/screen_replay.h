@@ -46,6 +46,15 @@ class screen_source final : public byte_source {
   // behind them, growing in_ up to kLongestPlainLine; false when nothing
   // more could be read.
   bool extend();
+  // Copies up to ROOM bytes of the plain line being handed out to OUT, its
+  // newline too once its text is out; returns the count copied.
+  std::size_t copy_pending(char* out, std::size_t room);
+  // Looks for the end of the line at in_begin_ and, when the line needs no
+  // replay, notes it as a plain line to hand out; false when it needs one.
+  bool find_plain_line();
+  // Notes the plain line at in_begin_: its text ends END bytes on, the next
+  // line starts NEXT bytes on; ENDED and CR_ENDED as the members say.
+  void plain_line(std::size_t end, std::size_t next, bool ended, bool cr_ended);
   // Copies whole plain lines from in_ to OUT, at most ROOM bytes in all;
   // returns the count copied.
   std::size_t copy_plain_lines(char* out, std::size_t room);
