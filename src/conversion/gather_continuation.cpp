@@ -18,14 +18,11 @@ bool continues_description(int next) {
 // The byte every credit marker starts with: a piece without it brings no
 // marker.
 constexpr char kCreditLead = kCreditMarkers[0].front();
-static_assert(
-    [] {
-      for (const std::string_view marker : kCreditMarkers) {
-        if (!marker.starts_with(kCreditLead)) return false;
-      }
-      return true;
-    }(),
-    "credit markers share their first byte");
+static_assert(std::all_of(std::begin(kCreditMarkers), std::end(kCreditMarkers),
+                          [](std::string_view marker) {
+                            return marker.starts_with(kCreditLead);
+                          }),
+              "credit markers share their first byte");
 
 // Where TEXT ends once it is cut before the first credit marker that
 // starts at or after FROM.

@@ -32,7 +32,6 @@ unsigned char byte_at(std::string_view s, std::size_t i) {
 }
 
 using shapes::equal_folded;
-using shapes::lowered;
 
 bool starts_folded(std::string_view text, std::string_view head) {
   return text.size() >= head.size() &&

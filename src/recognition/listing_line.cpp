@@ -21,14 +21,11 @@ constexpr int kSecondLow = '+';
 constexpr int kSecondHigh = '_';
 // Heads of prompts and menu titles.
 constexpr std::string_view kRejectedHeads[] = {"Down", "MAIN"};
-static_assert(
-    [] {
-      for (const std::string_view head : kRejectedHeads) {
-        if (head.size() != kHeadLength) return false;
-      }
-      return true;
-    }(),
-    "a rejected head is a whole head");
+static_assert(std::all_of(std::begin(kRejectedHeads), std::end(kRejectedHeads),
+                          [](std::string_view head) {
+                            return head.size() == kHeadLength;
+                          }),
+              "a rejected head is a whole head");
 static_assert(kHeadLength <= kLeadLength && kNameWindow > 0);
 // Characters of separators, boxes, paths and lists, which no head holds.
 constexpr std::string_view kSeparators = "=<>/,;";
@@ -267,6 +264,35 @@ drop_reason plain_kind(std::string_view text) {
   return drop_reason::none;
 }
 
+// Why the first two characters of LINE (TEXT without its newline) reject
+// it, or none.
+drop_reason start_reason(std::string_view line, std::string_view text) {
+  const int first = line.empty() ? -1 : signed_code(line[0]);
+  const int second = line.size() < 2 ? -1 : signed_code(line[1]);
+  if (line.size() >= 2 && first >= kFirstLow && first <= kFirstHigh &&
+      second >= kSecondLow && second <= kSecondHigh) {
+    return drop_reason::none;
+  }
+  if (first >= 0 && first <= ' ') return drop_reason::indented;
+  const bool lower =
+      (first >= 'a' && first <= 'z') || (second >= 'a' && second <= 'z');
+  if (!lower) return drop_reason::other;
+  return text.find(' ') != std::string_view::npos ? drop_reason::prose
+                                                  : drop_reason::lowercase;
+}
+
+// Why the first word WORD rejects its line, or none.
+drop_reason first_word_reason(std::string_view word) {
+  bool all_digits = true;
+  for (const char c : word) {
+    if ((c >= 'a' && c <= 'z') || c == '*' || c == ':') {
+      return drop_reason::lowercase;
+    }
+    all_digits = all_digits && c >= '0' && c <= '9';
+  }
+  return all_digits ? drop_reason::number : drop_reason::none;
+}
+
 }  // namespace
 
 drop_reason rejection_reason(std::string_view line, std::size_t name_window) {
@@ -279,19 +305,8 @@ drop_reason rejection_reason(std::string_view line, std::size_t name_window) {
     return kind != drop_reason::none ? kind : rule;
   };
 
-  // The first two characters.
-  const int first = line.empty() ? -1 : signed_code(line[0]);
-  const int second = line.size() < 2 ? -1 : signed_code(line[1]);
-  if (line.size() < 2 || first < kFirstLow || first > kFirstHigh ||
-      second < kSecondLow || second > kSecondHigh) {
-    if (first >= 0 && first <= ' ') return unless_plain(drop_reason::indented);
-    const bool lower =
-        (first >= 'a' && first <= 'z') || (second >= 'a' && second <= 'z');
-    if (!lower) return unless_plain(drop_reason::other);
-    return unless_plain(text.find(' ') != std::string_view::npos
-                            ? drop_reason::prose
-                            : drop_reason::lowercase);
-  }
+  const drop_reason start = start_reason(line, text);
+  if (start != drop_reason::none) return unless_plain(start);
 
   for (const std::string_view rejected : kRejectedHeads) {
     if (line.starts_with(rejected)) return drop_reason::prompt;
@@ -320,16 +335,8 @@ drop_reason rejection_reason(std::string_view line, std::size_t name_window) {
     }
   }
 
-  const std::string_view word = text.substr(0, text.find(' '));
-  bool all_digits = true;
-  for (const char c : word) {
-    if ((c >= 'a' && c <= 'z') || c == '*' || c == ':') {
-      return unless_plain(drop_reason::lowercase);
-    }
-    all_digits = all_digits && c >= '0' && c <= '9';
-  }
-  if (all_digits) return unless_plain(drop_reason::number);
-  return drop_reason::none;
+  const drop_reason word = first_word_reason(text.substr(0, text.find(' ')));
+  return word != drop_reason::none ? unless_plain(word) : drop_reason::none;
 }
 
 }  // namespace listprep
