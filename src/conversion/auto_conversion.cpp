@@ -28,6 +28,13 @@ bool holds_screen_codes(std::string_view bytes, bool cr_ends_lines) {
   return false;
 }
 
+// Appends to OUT the bytes of TEXT but blanks, dots and control bytes.
+void append_solid(std::string_view text, std::string& out) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > ' ' && c != '.') out.push_back(c);
+  }
+}
+
 // The position after the last line end in BYTES, or 0 when there is none.
 std::size_t after_last_line_end(std::string_view bytes, bool cr_ends_lines) {
   const std::size_t at = bytes.find_last_of(cr_ends_lines ? "\r\n" : "\n");
@@ -284,6 +291,17 @@ void auto_conversion::note_lines(std::size_t first, std::size_t end,
   }
 }
 
+bool auto_conversion::name_stands_in_line(const auto_entry& entry) {
+  // A name is taken from its line, padded names joined and a directory's
+  // extension given its dot: but for blanks and dots, it stands there.
+  solid_name_.clear();
+  solid_line_.clear();
+  append_solid(entry.name, solid_name_);
+  append_solid(lines_[entry.first_line], solid_line_);
+  return !solid_name_.empty() &&
+         solid_line_.find(solid_name_) != std::string::npos;
+}
+
 void auto_conversion::convert_window(std::size_t size) {
   const std::string_view bytes(window_.data(), size);
   if (!config_.screen && !saw_screen_codes_) {
@@ -322,7 +340,8 @@ void auto_conversion::convert_window(std::size_t size) {
     const std::size_t first_entry = entries_;
     const std::size_t first_found = next_entry;
     while (next_entry < found.size() && found[next_entry].first_line < end) {
-      if (found[next_entry].first_line >= areas[a].first_line) {
+      if (found[next_entry].first_line >= areas[a].first_line &&
+          name_stands_in_line(found[next_entry])) {
         writer_.write_found(found[next_entry]);
         ++entries_;
         ++found_entries_;

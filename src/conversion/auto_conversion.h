@@ -90,6 +90,9 @@ class auto_conversion {
   // Splits BYTES into lines as the conversion reads them, into lines_ and
   // line_starts_ (one more, BYTES' size, at the end).
   void split_lines(std::string_view bytes);
+  // Whether ENTRY's name, but for blanks and dots, stands in its first line:
+  // an entry whose name does not is never written.
+  bool name_stands_in_line(const auto_entry& entry);
   // Reads BYTES, lines of the window from FIRST_LINE on, with the fixed
   // layout's rules.
   void convert_fixed(std::string_view bytes, std::size_t first_line);
@@ -126,7 +129,9 @@ class auto_conversion {
   bool ended_at_mark_ = false;
   bool saw_screen_codes_ = false;
 
-  std::string text_;  // lines whose bytes had to change to be looked at
+  std::string text_;        // lines whose bytes had to change to be looked at
+  std::string solid_name_;  // name_stands_in_line's copies
+  std::string solid_line_;
   std::vector<std::size_t> line_starts_;
   std::vector<std::string_view> lines_;
   area_reading reading_;
