@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include "command_line.h"
 #include "conversion/auto_conversion.h"
+#include "conversion/auto_threads.h"
 #include "conversion/chunked_conversion.h"
 #include "conversion/conversion.h"
 #include "conversion/formats.h"
@@ -235,7 +237,8 @@ conversion_outcome convert_one(open_capture& capture, const settings& config,
   if (config.layout == layout_kind::automatic) {
     file_source source(capture.file);
     auto_conversion run(source, listing, echo, config);
-    run.run();
+    const unsigned cores = usable_cores();
+    run_on_threads(run, cores > 1 ? std::min(cores, kAutoWorkers) : 0);
     const int error =
         run.read_failed() ? (source.error() != 0 ? source.error() : EIO) : 0;
     conversion_outcome outcome{run.write_failed(), error, run.entries(),

@@ -5,8 +5,10 @@
 //   listprep_layouts table DIR         the accuracy table over DIR's
 //                                      <id>.txt and <id>.expected
 //   listprep_layouts diff CAPTURE EXPECTED  the hand-read entries read wrong
-//   listprep_layouts speed [MB [THREADS]]  read_area over a generated
-//                                      capture, in windows of 4096 lines
+//   listprep_layouts speed [MB [THREADS [KIND]]]  read_area over a
+//                                      generated capture of KIND (as the
+//                                      generator names them; realistic when
+//                                      not given), in windows of 4096 lines
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -114,9 +116,8 @@ void read_windows(const std::vector<std::string_view>& lines, unsigned threads,
   }
 }
 
-int speed(std::uint64_t megabytes, unsigned threads) {
-  const std::string capture = bench::generate_capture(
-      bench::capture_kind::realistic, megabytes << 20, 7);
+int speed(std::uint64_t megabytes, unsigned threads, bench::capture_kind kind) {
+  const std::string capture = bench::generate_capture(kind, megabytes << 20, 7);
   std::string text;
   for (const char c : capture) {
     if (c != '\r') text.push_back(c);
@@ -200,11 +201,16 @@ int main(int argc, char** argv) {
     const unsigned threads =
         argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10))
                  : 1;
+    bench::capture_kind kind = bench::capture_kind::realistic;
+    if (argc > 4 && !bench::parse_kind(argv[4], kind)) {
+      std::fprintf(stderr, "listprep_layouts: no capture kind %s\n", argv[4]);
+      return 1;
+    }
     return speed(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 50,
-                 threads == 0 ? 1 : threads);
+                 threads == 0 ? 1 : threads, kind);
   }
   std::fprintf(stderr,
                "usage: listprep_layouts show CAPTURE... | table DIR | speed "
-               "[MB [THREADS]]\n");
+               "[MB [THREADS [KIND]]]\n");
   return 1;
 }

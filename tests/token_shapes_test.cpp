@@ -176,6 +176,42 @@ TEST(TokenShapes, DatesInEveryOrder) {
   EXPECT_FALSE(read_month_date("Mayday", "1", "1991"));
 }
 
+TEST(TokenShapes, MonthNames) {
+  const struct {
+    const char* word;
+    int month;  // 0 for a word that names no month
+  } cases[] = {
+      {"Jan", 1},
+      {"january", 1},
+      {"SEP", 9},
+      {"Sept", 9},
+      {"Dec.", 12},
+      {"Juin", 6},
+      {"Okt", 10},
+      {"Mrz", 3},
+      // The longer names of other languages share an English name's start.
+      {"janv", 1},
+      {"Janvier", 1},
+      {"mars", 3},
+      {"octobre", 10},
+      {"decembre", 12},
+      {"juillet", 7},
+      {"fevrier", 2},
+      {"avril", 4},
+      {"Mayday", 0},
+      {"Marsh", 0},
+      {"Ja", 0},
+      {"Septembers", 0},
+      {"jun1", 0},
+      {"memory", 0},
+      {"\x82te", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(month_number(c.word), c.month);
+  }
+}
+
 TEST(TokenShapes, SizesAndCounts) {
   EXPECT_EQ(read_shape_bytes("1,234,567"), 1234567u);
   EXPECT_EQ(read_shape_bytes("1.234"), 1234u);

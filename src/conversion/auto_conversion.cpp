@@ -9,25 +9,6 @@
 namespace listprep {
 namespace {
 
-// Whether BYTES, whole lines of a capture read byte by byte, hold what only
-// a screen shows as meant: an escape sequence, a backspace, or a CR that
-// neither ends a line nor stands before one.
-bool holds_screen_codes(std::string_view bytes, bool cr_ends_lines) {
-  if (bytes.find("\x1b[") != std::string_view::npos ||
-      bytes.find('\b') != std::string_view::npos) {
-    return true;
-  }
-  if (cr_ends_lines) return false;
-  for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
-       at = bytes.find('\r', at + 1)) {
-    if (at + 1 < bytes.size() && bytes[at + 1] != '\r' &&
-        bytes[at + 1] != '\n') {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Appends to OUT the bytes of TEXT but blanks, dots and control bytes.
 void append_solid(std::string_view text, std::string& out) {
   for (const char c : text) {
@@ -41,35 +22,160 @@ std::size_t after_last_line_end(std::string_view bytes, bool cr_ends_lines) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
+// The position after the first LINES line ends of BYTES, or npos when it
+// holds no more than that many.
+std::size_t after_lines(std::string_view bytes, std::size_t lines,
+                        bool cr_ends_lines) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < lines; ++n) {
+    at = cr_ends_lines ? bytes.find_first_of("\r\n", at) : bytes.find('\n', at);
+    if (at == std::string_view::npos) return at;
+    ++at;
+    if (cr_ends_lines && bytes[at - 1] == '\r' && at < bytes.size() &&
+        bytes[at] == '\n') {
+      ++at;
+    }
+  }
+  return at;
+}
+
+// The start of the line after the last blank line that starts at or after
+// FROM in BYTES, whose line ends are LF (CR LF counted as LF); npos when
+// there is none.  Areas of a listing mostly start after a blank line.
+std::size_t after_last_blank_line(std::string_view bytes, std::size_t from) {
+  std::size_t end = bytes.size();  // the end of the line looked at
+  while (end > from) {
+    const std::size_t before = bytes.rfind('\n', end - 1);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    const std::string_view line = bytes.substr(start, end - start);
+    if (start >= from && end < bytes.size() &&
+        line.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+      return end + 1;
+    }
+    if (before == std::string_view::npos) break;
+    end = before;
+  }
+  return std::string_view::npos;
+}
+
+// Splits WINDOW's bytes into lines as the conversion reads them: their
+// starts, and their text as the layouts look at it.
+void split_lines(window_reading& window, bool cr_ends_lines, bool screen) {
+  const std::string_view bytes = window.bytes;
+  window.line_starts.clear();
+  window.lines.clear();
+  window.ends.clear();
+  window.copied.clear();
+  window.text.clear();
+  for (std::size_t at = 0; at < bytes.size();) {
+    window.line_starts.push_back(at);
+    std::size_t end = bytes.find(cr_ends_lines ? '\r' : '\n', at);
+    if (cr_ends_lines) {
+      const std::size_t lf = bytes.find('\n', at);
+      if (lf < end) end = lf;  // a LF alone ends a line too
+    }
+    if (end == std::string_view::npos) end = bytes.size();
+    window.ends.push_back(end);
+    at = end + 1;
+    if (cr_ends_lines && end < bytes.size() && bytes[end] == '\r' &&
+        at < bytes.size() && bytes[at] == '\n') {
+      ++at;
+    }
+  }
+  const std::size_t count = window.ends.size();
+  window.line_starts.push_back(bytes.size());
+  window.lines.resize(count);
+  constexpr std::size_t kView = auto_conversion::kLineView;
+
+  // Lines whose text is not their bytes are copied into text, and looked
+  // at there once it is whole: {line, offset, length}.
+  std::vector<std::size_t>& copied = window.copied;
+  if (screen) {
+    window_source raw;
+    raw.set(bytes);
+    screen_source replay(raw);
+    replay.assume_line_ends(cr_ends_lines);
+    std::string& replayed = window.text;
+    char buffer[64 * 1024];
+    for (std::ptrdiff_t n; (n = replay.read(buffer, sizeof buffer)) > 0;) {
+      replayed.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t end = replayed.find('\n', at);
+      if (end == std::string::npos) end = replayed.size();
+      const std::size_t from = std::min(at, replayed.size());
+      copied.insert(copied.end(), {i, from, std::min(end - from, kView)});
+      at = std::min(end + 1, replayed.size());
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view line = bytes.substr(
+          window.line_starts[i], window.ends[i] - window.line_starts[i]);
+      const std::string_view head = line.substr(0, kView);
+      const std::size_t cr = head.find('\r');
+      if (cr == std::string_view::npos) {
+        window.lines[i] = head;
+      } else if (cr + 1 == line.size()) {
+        window.lines[i] = head.substr(0, cr);  // the CR of a CR LF
+      } else {
+        const std::size_t from = window.text.size();
+        for (const char c : line) {
+          if (window.text.size() - from == kView) break;
+          if (c != '\r') window.text.push_back(c);
+        }
+        copied.insert(copied.end(), {i, from, window.text.size() - from});
+      }
+    }
+  }
+  for (std::size_t k = 0; k < copied.size(); k += 3) {
+    window.lines[copied[k]] =
+        std::string_view(window.text).substr(copied[k + 1], copied[k + 2]);
+  }
+}
+
+// Whether ENTRY's name, but for blanks and dots, stands in LINE: a name is
+// taken from its line, padded names joined and a directory's extension
+// given its dot.
+bool name_stands_in_line(const auto_entry& entry, std::string_view line,
+                         window_reading& window) {
+  // Mostly the name stands there as it is.
+  if (line.find(entry.name) != std::string_view::npos) {
+    return std::any_of(entry.name.begin(), entry.name.end(), [](char c) {
+      return static_cast<unsigned char>(c) > ' ' && c != '.';
+    });
+  }
+  window.solid_name.clear();
+  window.solid_line.clear();
+  append_solid(entry.name, window.solid_name);
+  append_solid(line, window.solid_line);
+  return !window.solid_name.empty() &&
+         window.solid_line.find(window.solid_name) != std::string::npos;
+}
+
 }  // namespace
+
+void read_window(window_reading& window, bool cr_ends_lines, bool screen) {
+  window.screen_codes =
+      !screen && holds_screen_codes(window.bytes, cr_ends_lines);
+  split_lines(window, cr_ends_lines, screen);
+  read_area(window.lines, window.reading);
+  window.written.clear();
+  for (const auto_entry& entry : window.reading.entries) {
+    window.written.push_back(
+        name_stands_in_line(entry, window.lines[entry.first_line], window));
+  }
+}
 
 bool plainly_other_layout(std::string_view start) {
   start = start.substr(0, start.find('\x1a'));
   const bool cr_ends_lines = ends_lines_with_cr(start.substr(0, kLineEndProbe));
-  // Whole lines only, without their CRs.
-  start = start.substr(0, after_last_line_end(start, cr_ends_lines));
-  std::string text;
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  for (std::size_t at = 0; at < start.size();) {
-    std::size_t end = start.find_first_of(cr_ends_lines ? "\r\n" : "\n", at);
-    if (end == std::string_view::npos) end = start.size();
-    const std::size_t from = text.size();
-    for (const char c :
-         start.substr(at, std::min(end - at, auto_conversion::kLineView))) {
-      if (c != '\r') text.push_back(c);
-    }
-    spans.emplace_back(from, text.size() - from);
-    at = end + 1;
-    if (cr_ends_lines && at < start.size() && start[end] == '\r' &&
-        start[at] == '\n')
-      ++at;
-  }
-  std::vector<std::string_view> lines;
-  lines.reserve(spans.size());
-  for (const auto& span : spans)
-    lines.emplace_back(text.data() + span.first, span.second);
-  area_reading reading;
-  read_area(lines, reading);
+  window_reading window;
+  window.bytes.assign(
+      start.substr(0, after_last_line_end(start, cr_ends_lines)));
+  read_window(window, cr_ends_lines, false);
+  const std::vector<std::string_view>& lines = window.lines;
+  const area_reading& reading = window.reading;
   std::size_t other_lines = 0;
   std::size_t filled_lines = 0;
   for (std::size_t a = 0; a < reading.areas.size(); ++a) {
@@ -88,7 +194,7 @@ bool plainly_other_layout(std::string_view start) {
   // The fixed layout's rules find nothing, or most entries have fields
   // that they would mangle: a second word that is no size, a third that is
   // no date or longer than a date, a download counter in the description.
-  if (convert(start).entries == 0) return true;
+  if (convert(window.bytes).entries == 0) return true;
   std::size_t mangled = 0;
   for (const auto_entry& entry : reading.entries) {
     std::string_view rest = lines[entry.first_line];
@@ -127,7 +233,7 @@ auto_conversion::auto_conversion(byte_source& capture, byte_sink& listing,
         };
         return fixed;
       }()) {
-  window_.resize(kWindow);
+  pending_.resize(kWindow);
 }
 
 void auto_conversion::observe(line_observer* lines, entry_observer* entries) {
@@ -135,22 +241,10 @@ void auto_conversion::observe(line_observer* lines, entry_observer* entries) {
   writer_.observe(lines != nullptr ? &lines_watch_ : nullptr, entries);
 }
 
-void auto_conversion::restart() {
-  lines_before_ = 0;
-  filled_ = 0;
-  done_ = false;
-  read_failed_ = false;
-  ended_at_mark_ = false;
-  saw_screen_codes_ = false;
-  entries_ = 0;
-  found_entries_ = 0;
-  undecided_lines_ = 0;
-}
-
 bool auto_conversion::fill() {
-  if (done_ || filled_ == window_.size()) return false;
-  char* const at = window_.data() + filled_;
-  const std::ptrdiff_t n = capture_.read(at, window_.size() - filled_);
+  if (done_ || filled_ == pending_.size()) return false;
+  char* const at = pending_.data() + filled_;
+  const std::ptrdiff_t n = capture_.read(at, pending_.size() - filled_);
   if (n <= 0) {
     done_ = true;
     read_failed_ = n < 0;
@@ -167,101 +261,68 @@ bool auto_conversion::fill() {
   return true;
 }
 
-void auto_conversion::run() {
-  std::size_t want = kWindow;
-  while (!writer_.write_failed()) {
-    if (window_.size() < want) window_.resize(want);
-    while (filled_ < want && fill()) {
-    }
-    if (!decided_) {
-      assume_line_ends(ends_lines_with_cr(
-          std::string_view(window_.data(), std::min(filled_, kLineEndProbe))));
-    }
-    if (filled_ == 0) break;
-    const std::string_view bytes(window_.data(), filled_);
-    std::size_t cut = filled_;
-    if (!done_) {
-      // A cut that the fixed layout's rules read across as they would
-      // read the whole capture.
-      cut = find_cut(bytes, filled_ / 2, cr_ends_lines_, true, config_.screen);
-      if (cut == std::string_view::npos || cut == 0) {
-        if (want < kMaxWindow) {
-          want = std::min(want * 2, kMaxWindow);
-          continue;
-        }
-        cut = after_last_line_end(bytes, cr_ends_lines_);
-        if (cut == 0) cut = filled_;
-      }
-    }
-    convert_window(cut);
-    want = kWindow;
+std::size_t auto_conversion::window_end() {
+  std::string_view bytes(pending_.data(), filled_);
+  // No more than kWindowLines lines: beyond them, a cut at any line end.
+  const std::size_t line_limit =
+      after_lines(bytes, kWindowLines, cr_ends_lines_);
+  if (line_limit != std::string_view::npos) {
+    bytes = bytes.substr(0, line_limit);
+  } else if (done_) {
+    return filled_;
   }
-  writer_.flush();
+  // A cut that the fixed layout's rules read across as they would read
+  // the whole capture; after a blank line where one allows it, so that the
+  // areas of the windows are the listing's own.
+  std::size_t cut = std::string_view::npos;
+  if (!cr_ends_lines_) {
+    const std::size_t area = after_last_blank_line(bytes, bytes.size() / 2);
+    if (area != std::string_view::npos) {
+      cut = find_cut(bytes, area, cr_ends_lines_, true, config_.screen);
+    }
+  }
+  if (cut == std::string_view::npos) {
+    cut =
+        find_cut(bytes, bytes.size() / 2, cr_ends_lines_, true, config_.screen);
+  }
+  if (cut != std::string_view::npos && cut != 0) return cut;
+  if (line_limit == std::string_view::npos && want_ < kMaxWindow) {
+    want_ = std::min(want_ * 2, kMaxWindow);
+    return 0;
+  }
+  const std::size_t end = after_last_line_end(bytes, cr_ends_lines_);
+  return end != 0 ? end : bytes.size();
 }
 
-void auto_conversion::split_lines(std::string_view bytes) {
-  line_starts_.clear();
-  lines_.clear();
-  text_.clear();
-  // Where each line starts, as the conversion's reader splits them.
-  std::vector<std::size_t> ends;  // end of each line's text
-  for (std::size_t at = 0; at < bytes.size();) {
-    line_starts_.push_back(at);
-    std::size_t end = bytes.find(cr_ends_lines_ ? '\r' : '\n', at);
-    if (cr_ends_lines_) {
-      const std::size_t lf = bytes.find('\n', at);
-      if (lf < end) end = lf;  // a LF alone ends a line too
+bool auto_conversion::next_window(window_reading& window) {
+  for (;;) {
+    if (pending_.size() < want_) pending_.resize(want_);
+    while (filled_ < want_ && fill()) {
     }
-    if (end == std::string_view::npos) end = bytes.size();
-    ends.push_back(end);
-    at = end + 1;
-    if (cr_ends_lines_ && end < bytes.size() && bytes[end] == '\r' &&
-        at < bytes.size() && bytes[at] == '\n') {
-      ++at;
+    if (!decided_) {
+      decided_ = true;
+      cr_ends_lines_ = ends_lines_with_cr(
+          std::string_view(pending_.data(), std::min(filled_, kLineEndProbe)));
+      writer_.assume_line_ends(cr_ends_lines_);
     }
+    if (filled_ == 0 || writer_.write_failed()) return false;
+    const std::size_t end = window_end();
+    if (end == 0) continue;  // grown: read more
+    window.bytes.assign(pending_.data(), end);
+    // The bytes after the cut wait for the next window.
+    std::memmove(pending_.data(), pending_.data() + end, filled_ - end);
+    filled_ -= end;
+    want_ = kWindow;
+    return true;
   }
-  const std::size_t count = line_starts_.size();
-  line_starts_.push_back(bytes.size());
+}
 
-  // The text of each line as the layouts look at it: without its CRs, or
-  // as the screen showed it, and at most kLineView bytes of it.
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  spans.reserve(count);
-  if (config_.screen) {
-    window_source raw;
-    raw.set(bytes);
-    screen_source screen(raw);
-    screen.assume_line_ends(cr_ends_lines_);
-    std::string replayed;
-    char buffer[64 * 1024];
-    for (std::ptrdiff_t n; (n = screen.read(buffer, sizeof buffer)) > 0;) {
-      replayed.append(buffer, static_cast<std::size_t>(n));
-    }
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::size_t end = replayed.find('\n', at);
-      if (end == std::string::npos) end = replayed.size();
-      const std::size_t length = std::min(end - at, kLineView);
-      spans.emplace_back(text_.size(), length);
-      text_.append(replayed, std::min(at, replayed.size()), length);
-      at = std::min(end + 1, replayed.size());
-    }
-  } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view line =
-          bytes.substr(line_starts_[i], ends[i] - line_starts_[i]);
-      const std::size_t from = text_.size();
-      for (const char c : line) {
-        if (text_.size() - from == kLineView) break;
-        if (c != '\r') text_.push_back(c);
-      }
-      spans.emplace_back(from, text_.size() - from);
-    }
+void auto_conversion::run() {
+  while (next_window(window_)) {
+    read_window(window_, cr_ends_lines_, config_.screen);
+    write_window(window_);
   }
-  lines_.reserve(count);
-  for (const auto& span : spans) {
-    lines_.emplace_back(text_.data() + span.first, span.second);
-  }
+  finish();
 }
 
 void auto_conversion::convert_fixed(std::string_view bytes,
@@ -275,10 +336,12 @@ void auto_conversion::convert_fixed(std::string_view bytes,
   entries_ += writer_.entries();
 }
 
-void auto_conversion::note_lines(std::size_t first, std::size_t end,
+void auto_conversion::note_lines(const window_reading& window,
+                                 std::size_t first, std::size_t end,
                                  std::size_t first_found,
                                  std::size_t first_entry) {
-  const std::vector<auto_entry>& found = reading_.entries;
+  const area_reading& reading = window.reading;
+  const std::vector<auto_entry>& found = reading.entries;
   std::size_t next = first_found;   // the next found entry to start
   std::size_t entry = first_entry;  // the entry a line belongs to
   for (std::size_t line = first; line < end; ++line) {
@@ -286,31 +349,18 @@ void auto_conversion::note_lines(std::size_t first, std::size_t end,
       entry = first_entry + (next - first_found);
       ++next;
     }
-    lines_watch_.target->line(lines_before_ + line, reading_.roles[line],
-                              reading_.reasons[line], entry);
+    lines_watch_.target->line(lines_before_ + line, reading.roles[line],
+                              reading.reasons[line], entry);
   }
 }
 
-bool auto_conversion::name_stands_in_line(const auto_entry& entry) {
-  // A name is taken from its line, padded names joined and a directory's
-  // extension given its dot: but for blanks and dots, it stands there.
-  solid_name_.clear();
-  solid_line_.clear();
-  append_solid(entry.name, solid_name_);
-  append_solid(lines_[entry.first_line], solid_line_);
-  return !solid_name_.empty() &&
-         solid_line_.find(solid_name_) != std::string::npos;
-}
-
-void auto_conversion::convert_window(std::size_t size) {
-  const std::string_view bytes(window_.data(), size);
-  if (!config_.screen && !saw_screen_codes_) {
-    saw_screen_codes_ = holds_screen_codes(bytes, cr_ends_lines_);
-  }
-  split_lines(bytes);
-  read_area(lines_, reading_);
-  const std::vector<area_reading::area>& areas = reading_.areas;
-  const std::size_t line_count = lines_.size();
+void auto_conversion::write_window(const window_reading& window) {
+  const std::string_view bytes = window.bytes;
+  const std::vector<std::size_t>& starts = window.line_starts;
+  saw_screen_codes_ = saw_screen_codes_ || window.screen_codes;
+  const std::vector<area_reading::area>& areas = window.reading.areas;
+  const std::vector<auto_entry>& found = window.reading.entries;
+  const std::size_t line_count = window.lines.size();
   const auto area_end = [&areas, line_count](std::size_t a) {
     return a + 1 < areas.size() ? areas[a + 1].first_line : line_count;
   };
@@ -329,19 +379,17 @@ void auto_conversion::convert_window(std::size_t size) {
     }
     const std::size_t fixed_end =
         a < areas.size() ? areas[a].first_line : line_count;
-    convert_fixed(
-        bytes.substr(line_starts_[first_fixed],
-                     line_starts_[fixed_end] - line_starts_[first_fixed]),
-        first_fixed);
+    convert_fixed(bytes.substr(starts[first_fixed],
+                               starts[fixed_end] - starts[first_fixed]),
+                  first_fixed);
     if (a == areas.size()) break;
     // The entries of the area in another layout.
     const std::size_t end = area_end(a);
-    const std::vector<auto_entry>& found = reading_.entries;
     const std::size_t first_entry = entries_;
     const std::size_t first_found = next_entry;
     while (next_entry < found.size() && found[next_entry].first_line < end) {
       if (found[next_entry].first_line >= areas[a].first_line &&
-          name_stands_in_line(found[next_entry])) {
+          window.written[next_entry] != 0) {
         writer_.write_found(found[next_entry]);
         ++entries_;
         ++found_entries_;
@@ -349,15 +397,12 @@ void auto_conversion::convert_window(std::size_t size) {
       ++next_entry;
     }
     if (lines_watch_.target != nullptr) {
-      note_lines(areas[a].first_line, end, first_found, first_entry);
+      note_lines(window, areas[a].first_line, end, first_found, first_entry);
     }
     first_fixed = end;
     ++a;
   }
   lines_before_ += line_count;
-  // The bytes after the window's cut wait for the next window.
-  std::memmove(window_.data(), window_.data() + size, filled_ - size);
-  filled_ -= size;
 }
 
 }  // namespace listprep

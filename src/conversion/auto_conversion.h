@@ -38,12 +38,45 @@ class window_source final : public byte_source {
   std::string_view bytes_;
 };
 
+// One window of a capture, whole lines, and what the inferred layout's
+// rules made of it.  Filled by auto_conversion::next_window, read by
+// read_window, written by auto_conversion::write_window; the buffers are
+// kept from one window to the next.
+struct window_reading {
+  std::string bytes;          // the window's bytes, as the capture holds them
+  bool screen_codes = false;  // whether they hold codes only a screen shows
+  // Where each line starts in bytes, and one more: bytes' size.
+  std::vector<std::size_t> line_starts;
+  // Each line as the layouts look at it: without its CRs, or as the screen
+  // showed it, and at most auto_conversion::kLineView bytes of it.
+  std::vector<std::string_view> lines;
+  area_reading reading;
+  // For each entry of reading: whether it is written.  An entry whose
+  // name, blanks and dots aside, does not stand in its first line is not.
+  std::vector<unsigned char> written;
+
+  // Scratch space of read_window.
+  std::string text;  // lines whose bytes had to change to be looked at
+  std::vector<std::size_t> ends;
+  std::vector<std::size_t> copied;
+  std::string solid_name;
+  std::string solid_line;
+};
+
+// Reads WINDOW's bytes with the inferred layout's rules: its lines, their
+// areas and the entries found.  Lines end as CR_ENDS_LINES says; SCREEN
+// looks at them as the screen showed them.  A plain function of the bytes:
+// windows may be read on several threads at once.
+void read_window(window_reading& window, bool cr_ends_lines, bool screen);
+
 class auto_conversion {
  public:
-  // A window holds about this many bytes of whole lines; without a safe cut
-  // it grows up to kMaxWindow, and is then cut at any line end.
-  static constexpr std::size_t kWindow = 4 << 20;
-  static constexpr std::size_t kMaxWindow = 16 << 20;
+  // A window holds about kWindow bytes of whole lines, and at most
+  // kWindowLines lines; without a safe cut it grows up to kMaxWindow bytes,
+  // and is then cut at any line end.
+  static constexpr std::size_t kWindow = 1 << 20;
+  static constexpr std::size_t kMaxWindow = 4 << 20;
+  static constexpr std::size_t kWindowLines = 16384;
   // Lines are looked at for their layout in their first kLineView bytes.
   static constexpr std::size_t kLineView = 1024;
 
@@ -52,9 +85,21 @@ class auto_conversion {
   auto_conversion(const auto_conversion&) = delete;
   auto_conversion& operator=(const auto_conversion&) = delete;
 
-  // Converts the whole capture.  Stops early only when the listing can no
-  // longer be written.
+  // Converts the whole capture, one window after the other.  Stops early
+  // only when the listing can no longer be written.
   void run();
+
+  // The steps of run, for a caller that reads windows on threads of its
+  // own: takes the capture's next window into WINDOW's bytes (false when
+  // the capture is done), and writes a window that read_window has read.
+  // Windows are written in the order they were taken.
+  bool next_window(window_reading& window);
+  void write_window(const window_reading& window);
+  // Writes what is still held; after the last window.
+  void finish() { writer_.flush(); }
+  // How read_window must read this capture's windows.
+  bool cr_ends_lines() const { return cr_ends_lines_; }
+  bool screen() const { return config_.screen; }
 
   bool read_failed() const { return read_failed_; }
   bool write_failed() const { return writer_.write_failed(); }
@@ -71,35 +116,21 @@ class auto_conversion {
   // nullptr.
   void observe(line_observer* lines, entry_observer* entries);
 
-  // Takes the capture's line ends as known: for a part of a capture.
-  void assume_line_ends(bool cr_ends_lines) {
-    decided_ = true;
-    cr_ends_lines_ = cr_ends_lines;
-    writer_.assume_line_ends(cr_ends_lines);
-  }
-  // Starts over on the source as it now stands, keeping the line ends.
-  void restart();
-
  private:
-  // Reads more of the capture behind the bytes in window_; false when
+  // Reads more of the capture behind the bytes in pending_; false when
   // nothing more came.
   bool fill();
-  // Converts the first SIZE bytes of window_, which end at a line end or
-  // the capture's end, and drops them from it.
-  void convert_window(std::size_t size);
-  // Splits BYTES into lines as the conversion reads them, into lines_ and
-  // line_starts_ (one more, BYTES' size, at the end).
-  void split_lines(std::string_view bytes);
-  // Whether ENTRY's name, but for blanks and dots, stands in its first line:
-  // an entry whose name does not is never written.
-  bool name_stands_in_line(const auto_entry& entry);
+  // Where the next window ends in pending_: at a safe cut, or at a line
+  // end once it can grow no more.  0 asks for more bytes first.
+  std::size_t window_end();
   // Reads BYTES, lines of the window from FIRST_LINE on, with the fixed
   // layout's rules.
   void convert_fixed(std::string_view bytes, std::size_t first_line);
-  // Reports the roles of the window's lines FIRST to END, an area of
-  // another layout whose entries start at reading_.entries[FIRST_FOUND] and
-  // were counted from FIRST_ENTRY.
-  void note_lines(std::size_t first, std::size_t end, std::size_t first_found,
+  // Reports the roles of WINDOW's lines FIRST to END, an area of another
+  // layout whose entries start at FIRST_FOUND and were counted from
+  // FIRST_ENTRY.
+  void note_lines(const window_reading& window, std::size_t first,
+                  std::size_t end, std::size_t first_found,
                   std::size_t first_entry);
 
   // Passes the fixed layout's reports on with the lines before its part,
@@ -120,8 +151,9 @@ class auto_conversion {
   window_source part_;
   conversion writer_;  // reads the fixed layout's parts, writes every entry
 
-  byte_block window_;
+  byte_block pending_;  // bytes read and not yet taken into a window
   std::size_t filled_ = 0;
+  std::size_t want_ = kWindow;
   bool done_ = false;
   bool decided_ = false;
   bool cr_ends_lines_ = false;
@@ -129,12 +161,7 @@ class auto_conversion {
   bool ended_at_mark_ = false;
   bool saw_screen_codes_ = false;
 
-  std::string text_;        // lines whose bytes had to change to be looked at
-  std::string solid_name_;  // name_stands_in_line's copies
-  std::string solid_line_;
-  std::vector<std::size_t> line_starts_;
-  std::vector<std::string_view> lines_;
-  area_reading reading_;
+  window_reading window_;  // run's window
 
   shifted_lines lines_watch_;
   std::size_t lines_before_ = 0;  // lines of the capture before the window

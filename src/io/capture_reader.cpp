@@ -17,6 +17,12 @@ bool ends_no_line(char after_cr) {
   return after_cr != '\r' && after_cr != '\n';
 }
 
+// Whether BYTES hold an escape sequence's start or a backspace.
+bool holds_escape_or_backspace(std::string_view bytes) {
+  return bytes.find('\b') != std::string_view::npos ||
+         bytes.find("\x1b[") != std::string_view::npos;
+}
+
 // Removes every carriage return from FIRST..LAST in place and returns the
 // new end; sets BARE when one of them is followed by a byte other than CR
 // or LF.
@@ -135,13 +141,22 @@ capture_reader::block capture_reader::read_block(byte_source& source,
   return got;
 }
 
+bool holds_screen_codes(std::string_view bytes, bool cr_ends_lines) {
+  if (holds_escape_or_backspace(bytes)) return true;
+  if (cr_ends_lines) return false;
+  for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
+       at = bytes.find('\r', at + 1)) {
+    if (at + 1 < bytes.size() && ends_no_line(bytes[at + 1])) return true;
+  }
+  return false;
+}
+
 char* capture_reader::settle_text(char* first, char* last, text_state& text) {
   if (text.screen || first == last) return last;
   const std::string_view bytes(first, static_cast<std::size_t>(last - first));
   if (!text.saw_screen_codes) {
     text.saw_screen_codes = (text.after_escape && bytes.front() == '[') ||
-                            bytes.find('\b') != std::string_view::npos ||
-                            bytes.find("\x1b[") != std::string_view::npos;
+                            holds_escape_or_backspace(bytes);
     text.after_escape = bytes.back() == '\x1b';
   }
   if (text.cr_ends_lines) {

@@ -55,6 +55,12 @@ class screen_source;
 // say that its lines end with CR alone: they hold a CR and no LF.
 bool ends_lines_with_cr(std::string_view first_bytes);
 
+// Whether BYTES, whole lines of a capture, hold what only a screen shows as
+// meant: an escape sequence, a backspace, or (unless a CR ends a line) a CR
+// followed by a byte other than CR or LF.  What the reader notes of the
+// bytes it reads (saw_screen_codes), for bytes read otherwise.
+bool holds_screen_codes(std::string_view bytes, bool cr_ends_lines);
+
 // Reads a capture in blocks and hands it out in pieces of lines.  Line
 // ends are LF or CR LF, or CR alone in a capture whose first kLineEndProbe
 // bytes hold a CR and no LF; other carriage returns are dropped, unless

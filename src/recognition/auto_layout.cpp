@@ -60,6 +60,29 @@ struct words {
     count = shapes::split(text, tokens.data());
     known.fill(false);
   }
+  // The words of TEXT as an earlier look split them, with the shapes that
+  // look worked out (kUnknownShape for the others).
+  words(std::string_view text, std::span<const token> split,
+        std::span<const unsigned char> seen)
+      : line(text), count(split.size()) {
+    std::copy(split.begin(), split.end(), tokens.begin());
+    for (std::size_t i = 0; i < count; ++i) {
+      known[i] = seen[i] != kUnknownShape;
+      shapes_seen[i] = static_cast<shape>(seen[i]);
+    }
+  }
+  // Keeps the words and the shapes worked out so far at the end of TOKENS
+  // and SEEN.
+  void keep(std::vector<token>& kept_tokens,
+            std::vector<unsigned char>& seen) const {
+    kept_tokens.insert(kept_tokens.end(), tokens.begin(),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      seen.push_back(known[i] ? static_cast<unsigned char>(shapes_seen[i])
+                              : kUnknownShape);
+    }
+  }
+  static constexpr unsigned char kUnknownShape = 0xFF;
   std::string_view operator[](std::size_t i) const {
     return tokens[i].in(line);
   }
@@ -982,9 +1005,8 @@ bool is_heading(const words& w) {
          (equal_folded(w[1], "in") || equal_folded(w[1], "area"));
 }
 
-sketch sketch_line(std::string_view line) {
+sketch sketch_line(std::string_view line, const words& w) {
   sketch s;
-  const words w(line);
   if (w.count == 0) {
     bool solid = false;
     for (const char c : line) solid = solid || (c != ' ' && c != '\t');
@@ -1058,25 +1080,33 @@ sketch sketch_line(std::string_view line) {
 // spaces, one space before it when OUT is not empty.
 void append_squeezed(std::string& out, std::string_view piece) {
   bool blank = !out.empty();
-  for (std::size_t i = 0; i < piece.size(); ++i) {
+  const std::size_t n = piece.size();
+  for (std::size_t i = 0; i < n;) {
     const unsigned char c = byte_at(piece, i);
     if (c == 0x1B) {
-      if (i + 1 < piece.size() && piece[i + 1] == '[') {
-        i += 2;
-        while (i < piece.size() &&
+      ++i;
+      if (i < n && piece[i] == '[') {
+        ++i;
+        while (i < n &&
                !(byte_at(piece, i) >= 0x40 && byte_at(piece, i) <= 0x7E)) {
           ++i;
         }
+        ++i;
       }
       continue;
     }
     if (shapes::is_blank_byte(c)) {
       blank = blank || !out.empty();
+      ++i;
       continue;
     }
+    // A run of shown bytes, up to a blank or an escape (a blank too).
+    std::size_t end = i + 1;
+    while (end < n && !shapes::is_blank_byte(byte_at(piece, end))) ++end;
     if (blank && !out.empty()) out.push_back(' ');
     blank = false;
-    out.push_back(static_cast<char>(c));
+    out.append(piece, i, end - i);
+    i = end;
   }
 }
 
@@ -1490,6 +1520,15 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
   return line_role::dropped;
 }
 
+// The words of line N of LINES as the sketches split them.
+words kept_words(std::span<const std::string_view> lines, std::size_t n,
+                 const area_reading& out) {
+  const std::size_t begin = out.word_starts[n];
+  const std::size_t count = out.word_starts[n + 1] - begin;
+  return words(lines[n], std::span(out.tokens).subspan(begin, count),
+               std::span(out.token_shapes).subspan(begin, count));
+}
+
 // Reads the entries of the lines [FIRST, LAST), an area in another layout.
 void read_entries(std::span<const std::string_view> lines, std::size_t first,
                   std::size_t last, const vote& v, area_reading& out) {
@@ -1509,7 +1548,7 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
         e.first_line = e.last_line = n;
         open.index = kNone;
       } else {
-        const words w(lines[n]);
+        const words w = kept_words(lines, n, out);
         const auto_entry& e = add_entries(w, n, out);
         open.index = out.entries.size() - 1;
         open.paragraph = e.description.empty() && s.fam != family::unix_ls &&
@@ -1518,7 +1557,7 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
       }
       role = line_role::entry;
     } else if (open.index != kNone) {
-      const words w(lines[n]);
+      const words w = kept_words(lines, n, out);
       role = join_entry(lines, n, s, w, open, out);
     }
     if (role != line_role::dropped) {
@@ -1577,6 +1616,9 @@ void area_reading::clear() {
   reasons.clear();
   areas.clear();
   sketches.clear();
+  tokens.clear();
+  token_shapes.clear();
+  word_starts.clear();
 }
 
 auto_entry& area_reading::add_entry() {
@@ -1610,8 +1652,12 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
   out.roles.assign(n, line_role::dropped);
   out.reasons.assign(n, drop_reason::other);
   out.sketches.resize(n);
+  out.word_starts.push_back(0);
   for (std::size_t i = 0; i < n; ++i) {
-    const sketch s = sketch_line(lines[i]);
+    const words w(lines[i]);
+    const sketch s = sketch_line(lines[i], w);
+    w.keep(out.tokens, out.token_shapes);
+    out.word_starts.push_back(out.tokens.size());
     out.sketches[i] = pack(s);
     if (s.reason != drop_reason::none) out.reasons[i] = s.reason;
   }

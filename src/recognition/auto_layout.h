@@ -17,6 +17,7 @@
 
 #include "recognition/field_values.h"
 #include "recognition/line_roles.h"
+#include "recognition/token_shapes.h"
 
 namespace listprep {
 
@@ -71,6 +72,11 @@ struct area_reading {
   // Scratch space of read_area, kept between calls.
   std::vector<auto_entry> spare;
   std::vector<std::uint64_t> sketches;
+  // The words of every line and the shapes seen of them: the words of
+  // line N are tokens[word_starts[N]] up to tokens[word_starts[N + 1]].
+  std::vector<shapes::token> tokens;
+  std::vector<unsigned char> token_shapes;
+  std::vector<std::size_t> word_starts;
   std::string text;
 };
 

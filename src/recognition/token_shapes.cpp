@@ -297,9 +297,14 @@ std::size_t split(std::string_view line, token* out) {
       continue;
     }
     const std::size_t begin = i;
-    while (i < n && kKinds[at(line, i)] != byte_kind::blank &&
-           !(line[i] == '@' && i + 1 < n && line[i + 1] == '{')) {
-      ++i;
+    // The word runs to a blank, or to markup: "@" is the only byte of a
+    // word that needs a second look.
+    for (; i < n; ++i) {
+      const unsigned char d = at(line, i);
+      if (kKinds[d] == byte_kind::blank ||
+          (d == '@' && i + 1 < n && line[i + 1] == '{')) {
+        break;
+      }
     }
     out[count++] =
         token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i)};
@@ -411,29 +416,52 @@ int localised_month(std::string_view word) {
   return 0;
 }
 
+namespace {
+
+// Whether the first three bytes of a word, lowered, begin some month's
+// name: most words do not, and are turned away on one look.
+class month_prefixes {
+ public:
+  constexpr month_prefixes() {
+    for (const std::string_view name : kMonths) add(name);
+    for (const auto& month : kLocalMonths) add(month.first);
+  }
+  bool holds(unsigned char a, unsigned char b, unsigned char c) const {
+    if (!is_lower(a) || !is_lower(b) || !is_lower(c)) return false;
+    return seen_[index(a, b, c)];
+  }
+
+ private:
+  static constexpr bool is_lower(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+  }
+  static constexpr std::size_t index(unsigned char a, unsigned char b,
+                                     unsigned char c) {
+    return static_cast<std::size_t>(a - 'a') * 26 * 26 +
+           static_cast<std::size_t>(b - 'a') * 26 +
+           static_cast<std::size_t>(c - 'a');
+  }
+  constexpr void add(std::string_view name) {
+    seen_[index(static_cast<unsigned char>(name[0]),
+                static_cast<unsigned char>(name[1]),
+                static_cast<unsigned char>(name[2]))] = true;
+  }
+  std::array<bool, 26 * 26 * 26> seen_{};
+};
+
+constexpr month_prefixes kMonthPrefixes;
+
+}  // namespace
+
 int month_number(std::string_view word) {
   if (word.size() < 3 || word.size() > 9) return 0;
-  switch (lowered(at(word, 0))) {
-    case 'j':
-    case 'e':
-    case 'l':
-    case 'g':
-    case 'f':
-    case 'm':
-    case 'a':
-    case 's':
-    case 'o':
-    case 'n':
-    case 'd':
-      break;
-    default:
-      return 0;
-  }
+  const unsigned char a = lowered(at(word, 0));
   const unsigned char b = lowered(at(word, 1));
   const unsigned char c = lowered(at(word, 2));
+  if (!kMonthPrefixes.holds(a, b, c)) return 0;
   for (std::size_t m = 0; m < 12; ++m) {
     const std::string_view name = kMonths[m];
-    if (lowered(at(word, 0)) != static_cast<unsigned char>(name[0]) ||
+    if (a != static_cast<unsigned char>(name[0]) ||
         b != static_cast<unsigned char>(name[1]) ||
         c != static_cast<unsigned char>(name[2])) {
       continue;
@@ -444,7 +472,8 @@ int month_number(std::string_view word) {
         (m == 8 && equal_folded(tail, "t"))) {
       return static_cast<int>(m) + 1;
     }
-    return 0;
+    // "janv", "mars", "octobre": the longer names of other languages.
+    break;
   }
   return localised_month(word);
 }

@@ -1,0 +1,129 @@
+// The conversion in the inferred layout over windows of the capture: the
+// windows stay bounded whatever the capture holds, and reading them on
+// threads changes nothing in the output.
+#include "conversion/auto_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "capture_generator.h"
+#include "conversion/auto_threads.h"
+#include "io/capture_reader.h"
+#include "io/listing_output.h"
+
+namespace listprep {
+namespace {
+
+struct auto_outcome {
+  std::string listing;
+  std::string console;
+  std::size_t entries = 0;
+  std::size_t found_entries = 0;
+  std::size_t undecided_lines = 0;
+  bool saw_screen_codes = false;
+};
+
+auto_outcome convert_auto(const std::string& capture, const settings& config,
+                          unsigned workers) {
+  memory_source source(capture);
+  string_sink listing;
+  string_sink console;
+  auto_conversion run(source, listing, console, config);
+  run_on_threads(run, workers);
+  EXPECT_FALSE(run.read_failed());
+  return {std::move(listing.text), std::move(console.text),
+          run.entries(),           run.found_entries(),
+          run.undecided_lines(),   run.saw_screen_codes()};
+}
+
+TEST(AutoConversion, WindowsReadOnThreadsGiveTheOutputOfOneThread) {
+  using bench::capture_kind;
+  const struct {
+    capture_kind kind;
+    std::uint64_t size;
+    bool screen;
+    std::size_t fewest_entries;
+  } cases[] = {
+      {capture_kind::other_layouts, 5 << 20, false, 50000},
+      {capture_kind::realistic, 3 << 20, false, 5000},
+      // Without --screen no line of it reads as an entry: the note of its
+      // codes is all there is to compare.
+      {capture_kind::colour, 2 << 20, false, 0},
+      {capture_kind::colour, 2 << 20, true, 5000},
+  };
+  for (const auto& c : cases) {
+    const std::string capture = bench::generate_capture(c.kind, c.size, 11);
+    for (const output_format format :
+         {output_format::listing, output_format::json}) {
+      settings config;
+      config.layout = layout_kind::automatic;
+      config.screen = c.screen;
+      config.format = format;
+      const auto_outcome alone = convert_auto(capture, config, 0);
+      ASSERT_GE(alone.entries, c.fewest_entries);
+      for (const unsigned workers : {1u, 3u}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "kind " << static_cast<int>(c.kind) << ", screen "
+                     << c.screen << ", format " << static_cast<int>(format)
+                     << ", " << workers << " workers");
+        const auto_outcome threaded = convert_auto(capture, config, workers);
+        ASSERT_EQ(threaded.listing, alone.listing);
+        ASSERT_EQ(threaded.console, alone.console);
+        EXPECT_EQ(threaded.entries, alone.entries);
+        EXPECT_EQ(threaded.found_entries, alone.found_entries);
+        EXPECT_EQ(threaded.undecided_lines, alone.undecided_lines);
+        EXPECT_EQ(threaded.saw_screen_codes, alone.saw_screen_codes);
+      }
+    }
+  }
+}
+
+// A capture of COUNT copies of LINE.
+std::string repeated(std::string_view line, std::size_t count) {
+  std::string capture;
+  capture.reserve(line.size() * count);
+  for (std::size_t i = 0; i < count; ++i) capture.append(line);
+  return capture;
+}
+
+TEST(AutoConversion, WindowsStayBoundedWhereNoCutIsSafe) {
+  const struct {
+    const char* what;
+    std::string capture;
+  } cases[] = {
+      // Indented lines only: no line may start a window safely.
+      {"short indented lines", repeated(" x\r\n", 300000)},
+      {"long indented lines",
+       repeated(" " + std::string(1000, 'x') + "\r\n", 9000)},
+      // Many lines to a megabyte.
+      {"short entries", repeated("A.B 1 x\n", 200000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory_source source(c.capture);
+    string_sink listing;
+    string_sink console;
+    settings config;
+    config.layout = layout_kind::automatic;
+    auto_conversion run(source, listing, console, config);
+    window_reading window;
+    std::size_t taken = 0;
+    std::size_t windows = 0;
+    while (run.next_window(window)) {
+      ++windows;
+      const auto lines = static_cast<std::size_t>(
+          std::count(window.bytes.begin(), window.bytes.end(), '\n'));
+      ASSERT_LE(lines, auto_conversion::kWindowLines);
+      ASSERT_LE(window.bytes.size(), auto_conversion::kMaxWindow);
+      ASSERT_TRUE(window.bytes.empty() || window.bytes.back() == '\n');
+      taken += window.bytes.size();
+    }
+    EXPECT_EQ(taken, c.capture.size());
+    EXPECT_GT(windows, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace listprep
