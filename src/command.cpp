@@ -232,8 +232,11 @@ bool looks_like_other_layout(std::FILE* file) {
 
 // Converts CAPTURE into LISTING, echoing names to ECHO: a regular file in
 // chunks on several threads, anything else as it is read.
+// HINT_LAYOUT looks at a capture read in the default layout for signs of
+// another.
 conversion_outcome convert_one(open_capture& capture, const settings& config,
-                               byte_sink& listing, byte_sink& echo) {
+                               byte_sink& listing, byte_sink& echo,
+                               bool hint_layout) {
   if (config.layout == layout_kind::automatic) {
     file_source source(capture.file);
     auto_conversion run(source, listing, echo, config);
@@ -252,8 +255,8 @@ conversion_outcome convert_one(open_capture& capture, const settings& config,
     run.run();
     conversion_outcome outcome{run.write_failed(), run.read_error(),
                                run.entries(), run.saw_screen_codes()};
-    outcome.other_layout =
-        run.read_error() == 0 && looks_like_other_layout(capture.file);
+    outcome.other_layout = hint_layout && run.read_error() == 0 &&
+                           looks_like_other_layout(capture.file);
     return outcome;
   }
   file_source source(capture.file);
@@ -304,14 +307,15 @@ struct run_outcome {
 // without one.  Stops after reporting a read error, or when the listing
 // could not be written.
 run_outcome convert_all(std::vector<open_capture>& captures,
-                        const settings& config, byte_sink& listing,
+                        const command_options& options, byte_sink& listing,
                         byte_sink& echo, std::FILE* err) {
+  const settings config = output_settings(options);
   run_outcome outcome;
   const std::string header = format_header(config);
   header_first_sink with_header(listing, header);
   for (open_capture& capture : captures) {
     const conversion_outcome run =
-        convert_one(capture, config, with_header, echo);
+        convert_one(capture, config, with_header, echo, !options.layout_given);
     outcome.entries += run.entries;
     if (run.write_failed) {
       outcome.write_failed = true;
@@ -384,8 +388,7 @@ int convert_to_stdout(const command_options& options,
   file_sink listing(sys.out);
   background_sink listing_behind(listing);
   null_sink no_echo;
-  const run_outcome run = convert_all(captures, output_settings(options),
-                                      listing_behind, no_echo, sys.err);
+  const run_outcome run = convert_all(captures, options, listing_behind, no_echo, sys.err);
   bool write_failed = !listing_behind.finish() || run.write_failed;
   int write_error = listing.error();
   errno = 0;
@@ -579,8 +582,7 @@ int convert_to_file(const command_options& options,
   null_sink no_echo;
   byte_sink& echo = options.quiet ? static_cast<byte_sink&>(no_echo)
                                   : static_cast<byte_sink&>(echo_out);
-  const run_outcome run = convert_all(captures, output_settings(options),
-                                      listing_behind, echo, sys.err);
+  const run_outcome run = convert_all(captures, options, listing_behind, echo, sys.err);
   const bool write_failed = !listing_behind.finish() || run.write_failed;
   const int write_error = listing.error();
   close_captures(captures);

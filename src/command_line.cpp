@@ -237,6 +237,7 @@ parsed_command_line parse_command_line(int argc, char** argv) {
           parsed.error = choice_error("layout", optarg, layout_table());
           return parsed;
         }
+        options.layout_given = true;
         break;
       case kListOption:
         if (list_text(optarg).empty()) {

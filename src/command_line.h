@@ -25,6 +25,9 @@ struct command_options {
   std::string output = kDefaultListing;
   output_format format = output_format::listing;
   layout_kind layout = layout_kind::design;
+  // -l or --layout was given: the captures are not looked at for signs of
+  // a layout other than the one named.
+  bool layout_given = false;
   bool quiet = false;  // do not echo the names
   // Read the captures as the terminal showed them (replaying colour codes,
   // cursor moves, backspaces, tabs and overprinting).

@@ -20,7 +20,7 @@
 namespace listprep {
 
 // Bytes of a capture's start that plainly_other_layout looks at.
-inline constexpr std::size_t kLayoutProbe = 256 * 1024;
+inline constexpr std::size_t kLayoutProbe = 64 * 1024;
 
 // Whether START, the first bytes of a capture, is plainly in a layout other
 // than the fixed one: most of its lines lie in areas of another layout,

@@ -137,7 +137,9 @@ class conversion {
   // Tells lines_watch_ that PIECE, just read, plays ROLE.  A capture line
   // is reported at its first piece, and again when a later piece of it
   // starts an entry.
-  void note_line(std::string_view piece, line_role role, drop_reason reason);
+  // Only a watched conversion calls it: kept out of the loop's way.
+  [[gnu::cold]] void note_line(std::string_view piece, line_role role,
+                               drop_reason reason);
 
   const settings config_;
   capture_reader input_stream_;

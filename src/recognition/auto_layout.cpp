@@ -534,8 +534,10 @@ std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
   bool near = false;
   for (std::size_t k = i + 1; k <= i + kSkippedColumns && k < w.count; ++k) {
     const unsigned char c = byte_at(w[k], 0);
+    // A word of letters is a month's name whatever else it might be; the
+    // words of a description are mostly not looked at further.
     near = near || is_digit(c) || c == '(' || c == '{' || c == '[' ||
-           w.shape_at(k) == shape::month;
+           shapes::month_number(w[k]) != 0;
   }
   if (!near) return i;
   for (std::size_t skip = 1; skip <= kSkippedColumns && i + skip < w.count;

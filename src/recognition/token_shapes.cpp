@@ -633,6 +633,10 @@ shape shape_of_extension(std::string_view word) {
 // The shape of a word of one or two characters that stands for itself.
 std::optional<shape> shape_of_sign(std::string_view word) {
   const unsigned char first = at(word, 0);
+  if (word.size() > 4) {
+    if (first == '$' && is_digit(at(word, 1))) return shape::cost;
+    return std::nullopt;
+  }
   if (word.size() == 1) {
     if (kKinds[first] == byte_kind::mark) return shape::mark;
     if (first == ':' || first == '|' || first == '-' || first == '.') {
