@@ -388,7 +388,8 @@ int convert_to_stdout(const command_options& options,
   file_sink listing(sys.out);
   background_sink listing_behind(listing);
   null_sink no_echo;
-  const run_outcome run = convert_all(captures, options, listing_behind, no_echo, sys.err);
+  const run_outcome run =
+      convert_all(captures, options, listing_behind, no_echo, sys.err);
   bool write_failed = !listing_behind.finish() || run.write_failed;
   int write_error = listing.error();
   errno = 0;
@@ -582,7 +583,8 @@ int convert_to_file(const command_options& options,
   null_sink no_echo;
   byte_sink& echo = options.quiet ? static_cast<byte_sink&>(no_echo)
                                   : static_cast<byte_sink&>(echo_out);
-  const run_outcome run = convert_all(captures, options, listing_behind, echo, sys.err);
+  const run_outcome run =
+      convert_all(captures, options, listing_behind, echo, sys.err);
   const bool write_failed = !listing_behind.finish() || run.write_failed;
   const int write_error = listing.error();
   close_captures(captures);
