@@ -41,6 +41,10 @@ TEST(TokenShapes, SplitSkipsBlanksEscapesAndDecoration) {
       {"\xB3 caf\x82 \xBA x", {"caf\x82", "x"}},  // box bars are blanks
       {"\x1b", {}},
       {"@{b}asl.library   40720@{ub}", {"asl.library", "40720"}},
+      // Markup that never closes is a word like any other.
+      {"X.LHA @{b bold", {"X.LHA", "@{b", "bold"}},
+      {"X.LHA a@{b", {"X.LHA", "a", "@{b"}},
+      {"me@home.org", {"me@home.org"}},
       {"", {}},
   };
   for (const auto& c : cases) {

@@ -543,6 +543,10 @@ std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
   for (std::size_t skip = 1; skip <= kSkippedColumns && i + skip < w.count;
        ++skip) {
     if (w[i + skip - 1].size() > 12) return i;
+    // A plain word takes no field unless it is half of a CRC.
+    if (w.shape_at(i + skip) == shape::word && !is_crc_half(w[i + skip])) {
+      continue;
+    }
     mapping tried = m;
     const std::size_t end = take_known_fields(w, i + skip, tried);
     // Words of prose before fields that end the line are a description
@@ -684,6 +688,11 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
 std::size_t second_group(const words& w, const mapping& m) {
   if (m.text_begin >= m.text_end || !m.size.found()) return kNone;
   mapping next;
+  // Most descriptions start with a word that is no name, or a weak one:
+  // no group, whatever follows.
+  const std::size_t after_name = take_name(w, m.text_begin, next);
+  if (after_name == kNone || next.weak_name) return kNone;
+  next = mapping{};
   if (map_group(w, m.text_begin, next) && !next.weak_name &&
       next.size.found() && next.size.begin <= next.name.end) {
     return m.text_begin;

@@ -268,13 +268,40 @@ bool equal_folded(std::string_view a, std::string_view b) {
 
 byte_kind kind_of(unsigned char c) { return kKinds[c]; }
 
+namespace {
+
+// What split does at a byte: go on with the word, or look again.
+enum class split_stop : unsigned char { none, blank, escape, at_sign };
+
+constexpr std::array<split_stop, 256> kSplitStops = [] {
+  std::array<split_stop, 256> stops{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    if (kKinds[c] == byte_kind::blank) stops[c] = split_stop::blank;
+  }
+  stops[kEscape] = split_stop::escape;
+  stops['@'] = split_stop::at_sign;
+  return stops;
+}();
+
+// Whether the bytes of LINE, N of them looked at, hold AmigaGuide markup
+// at I: "@{".
+bool markup_at(std::string_view line, std::size_t i, std::size_t n) {
+  return i + 1 < n && line[i + 1] == '{';
+}
+
+}  // namespace
+
 std::size_t split(std::string_view line, token* out) {
   const std::size_t n = line.size() < kScanLength ? line.size() : kScanLength;
   std::size_t count = 0;
   std::size_t i = 0;
   while (i < n && count < kMaxTokens) {
-    const unsigned char c = at(line, i);
-    if (c == '@' && i + 1 < n && line[i + 1] == '{') {
+    const split_stop stop = kSplitStops[at(line, i)];
+    if (stop == split_stop::blank) {
+      ++i;
+      continue;
+    }
+    if (stop == split_stop::at_sign && markup_at(line, i, n)) {
       // AmigaGuide markup: "@{b}", "@{ub}", "@{" link "}".
       const std::size_t close = line.find('}', i + 2);
       if (close != std::string_view::npos && close < n && close - i <= 40) {
@@ -282,7 +309,7 @@ std::size_t split(std::string_view line, token* out) {
         continue;
       }
     }
-    if (c == kEscape) {
+    if (stop == split_stop::escape) {
       // ESC [ parameters final-letter: nothing that shows.
       ++i;
       if (i < n && line[i] == '[') {
@@ -292,19 +319,13 @@ std::size_t split(std::string_view line, token* out) {
       }
       continue;
     }
-    if (kKinds[c] == byte_kind::blank) {
-      ++i;
-      continue;
-    }
     const std::size_t begin = i;
     // The word runs to a blank, or to markup: "@" is the only byte of a
     // word that needs a second look.
-    for (; i < n; ++i) {
-      const unsigned char d = at(line, i);
-      if (kKinds[d] == byte_kind::blank ||
-          (d == '@' && i + 1 < n && line[i + 1] == '{')) {
-        break;
-      }
+    for (++i; i < n; ++i) {
+      const split_stop next = kSplitStops[at(line, i)];
+      if (next == split_stop::none) continue;
+      if (next != split_stop::at_sign || markup_at(line, i, n)) break;
     }
     out[count++] =
         token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i)};
