@@ -142,9 +142,20 @@ constexpr std::string_view kModemWords[] = {
     "NO CARRIER", "NO DIALTONE", "NO DIAL TONE", "NO ANSWER",
     "ERROR",      "RINGING",     "@D",           "CARRIER"};
 
+// The first bytes of the modem's words, and of its commands ("AT").
+constexpr std::array<bool, 256> kModemInitials = [] {
+  std::array<bool, 256> initials{};
+  for (const std::string_view word : kModemWords) {
+    initials[static_cast<unsigned char>(word[0])] = true;
+  }
+  initials['A'] = true;
+  return initials;
+}();
+
 bool is_modem_line(const words& w) {
   if (w.count == 0) return false;
   const std::string_view first = w[0];
+  if (!kModemInitials[byte_at(first, 0)]) return false;
   const std::string_view rest = w.line.substr(
       w.tokens[0].begin, w.tokens[w.count - 1].end - w.tokens[0].begin);
   for (const std::string_view word : kModemWords) {
@@ -940,6 +951,9 @@ std::optional<std::uint64_t> bytes_of(std::string_view word) {
 // The column on screen of byte OFFSET of LINE, tabs stopping every eight
 // columns.
 std::size_t visual_column(std::string_view line, std::size_t offset) {
+  if (line.substr(0, offset).find('\t') == std::string_view::npos) {
+    return std::min(offset, line.size());
+  }
   std::size_t column = 0;
   for (std::size_t i = 0; i < offset && i < line.size(); ++i) {
     column = line[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;

@@ -365,9 +365,9 @@ std::string_view without_marks(std::string_view word) {
 
 bool is_name_with_extension(std::string_view w) {
   if (w.size() < 3 || w.size() > 60) return false;
-  const std::size_t dot = w.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 >= w.size() ||
-      w.size() - dot - 1 > 8) {
+  std::size_t dot = w.size() - 1;
+  while (dot > 0 && w[dot] != '.') --dot;
+  if (dot == 0 || dot + 1 >= w.size() || w.size() - dot - 1 > 8) {
     return false;
   }
   const std::string_view extension = w.substr(dot + 1);
