@@ -80,6 +80,64 @@ TEST(AutoConversion, WindowsReadOnThreadsGiveTheOutputOfOneThread) {
   }
 }
 
+TEST(AutoConversion, AreasAcrossWindowsKeepTheirEntries) {
+  // Areas of two layouts in turn, each after a blank line and a heading,
+  // over several windows: wherever a window ends, every entry is read.
+  std::string capture;
+  std::string names;
+  std::size_t number = 0;
+  for (int area = 0; area < 10000; ++area) {
+    capture += "\r\nFile area " + std::to_string(area) + "\r\n=====\r\n";
+    for (int line = 0; line < 4; ++line) {
+      const std::string name = "F" + std::to_string(++number) + ".ZIP";
+      names += name + "\n";
+      const std::string pad(13 - name.size(), ' ');
+      if (area % 2 == 0) {
+        capture += name + pad + std::to_string(line % 900 + 10) +
+                   "K  the text of a file, a game for two\r\n";
+      } else {
+        capture += name + pad + "12,345  19-May-92  [" +
+                   std::to_string(line % 90 + 10) + "] a game for two\r\n";
+      }
+    }
+  }
+  ASSERT_GT(capture.size(), 2 * auto_conversion::kWindow);
+  settings config;
+  config.layout = layout_kind::automatic;
+  for (const unsigned workers : {0u, 2u}) {
+    SCOPED_TRACE(workers);
+    const auto_outcome read = convert_auto(capture, config, workers);
+    EXPECT_EQ(read.entries, number);
+    // Megabytes of names: said only where they differ.
+    EXPECT_TRUE(read.console == names);
+  }
+}
+
+TEST(AutoConversion, AWindowEndsAfterABlankLineWhereItMay) {
+  // Entries, a blank line three quarters into the first window's bytes,
+  // an area heading, and entries again: the window ends before the heading.
+  // Lines long enough that the window's bytes, not its lines, bound it.
+  const std::string entry =
+      "GAME.ZIP  12,345  19-May-92  [12] a game for two, with a board of "
+      "its own\r\n";
+  ASSERT_GT(entry.size() * auto_conversion::kWindowLines,
+            auto_conversion::kWindow);
+  std::string capture;
+  while (capture.size() < auto_conversion::kWindow * 3 / 4) capture += entry;
+  const std::size_t area_start = capture.size() + 2;
+  capture += "\r\nFile area 2\r\n";
+  while (capture.size() < auto_conversion::kWindow * 2) capture += entry;
+  memory_source source(capture);
+  string_sink listing;
+  string_sink console;
+  settings config;
+  config.layout = layout_kind::automatic;
+  auto_conversion run(source, listing, console, config);
+  window_reading window;
+  ASSERT_TRUE(run.next_window(window));
+  EXPECT_EQ(window.bytes.size(), area_start);
+}
+
 // A capture of COUNT copies of LINE.
 std::string repeated(std::string_view line, std::size_t count) {
   std::string capture;
