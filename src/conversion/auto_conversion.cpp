@@ -58,15 +58,12 @@ std::size_t after_last_blank_line(std::string_view bytes, std::size_t from) {
   return std::string_view::npos;
 }
 
-// Splits WINDOW's bytes into lines as the conversion reads them: their
-// starts, and their text as the layouts look at it.
-void split_lines(window_reading& window, bool cr_ends_lines, bool screen) {
+// Finds where WINDOW's lines start and end, as the conversion's reader
+// splits them.
+void find_lines(window_reading& window, bool cr_ends_lines) {
   const std::string_view bytes = window.bytes;
   window.line_starts.clear();
-  window.lines.clear();
   window.ends.clear();
-  window.copied.clear();
-  window.text.clear();
   for (std::size_t at = 0; at < bytes.size();) {
     window.line_starts.push_back(at);
     std::size_t end = bytes.find(cr_ends_lines ? '\r' : '\n', at);
@@ -82,52 +79,75 @@ void split_lines(window_reading& window, bool cr_ends_lines, bool screen) {
       ++at;
     }
   }
-  const std::size_t count = window.ends.size();
   window.line_starts.push_back(bytes.size());
-  window.lines.resize(count);
-  constexpr std::size_t kView = auto_conversion::kLineView;
+}
 
-  // Lines whose text is not their bytes are copied into text, and looked
-  // at there once it is whole: {line, offset, length}.
-  std::vector<std::size_t>& copied = window.copied;
-  if (screen) {
-    window_source raw;
-    raw.set(bytes);
-    screen_source replay(raw);
-    replay.assume_line_ends(cr_ends_lines);
-    std::string& replayed = window.text;
-    char buffer[64 * 1024];
-    for (std::ptrdiff_t n; (n = replay.read(buffer, sizeof buffer)) > 0;) {
-      replayed.append(buffer, static_cast<std::size_t>(n));
-    }
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::size_t end = replayed.find('\n', at);
-      if (end == std::string::npos) end = replayed.size();
-      const std::size_t from = std::min(at, replayed.size());
-      copied.insert(copied.end(), {i, from, std::min(end - from, kView)});
-      at = std::min(end + 1, replayed.size());
-    }
-  } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view line = bytes.substr(
-          window.line_starts[i], window.ends[i] - window.line_starts[i]);
-      const std::string_view head = line.substr(0, kView);
-      const std::size_t cr = head.find('\r');
-      if (cr == std::string_view::npos) {
-        window.lines[i] = head;
-      } else if (cr + 1 == line.size()) {
-        window.lines[i] = head.substr(0, cr);  // the CR of a CR LF
-      } else {
-        const std::size_t from = window.text.size();
-        for (const char c : line) {
-          if (window.text.size() - from == kView) break;
-          if (c != '\r') window.text.push_back(c);
-        }
-        copied.insert(copied.end(), {i, from, window.text.size() - from});
+// Copies WINDOW's lines as the screen showed them into its text, noting
+// each in its copied list.
+void replay_lines(window_reading& window, bool cr_ends_lines) {
+  window_source raw;
+  raw.set(window.bytes);
+  screen_source replay(raw);
+  replay.assume_line_ends(cr_ends_lines);
+  std::string& replayed = window.text;
+  char buffer[64 * 1024];
+  for (std::ptrdiff_t n; (n = replay.read(buffer, sizeof buffer)) > 0;) {
+    replayed.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < window.ends.size(); ++i) {
+    std::size_t end = replayed.find('\n', at);
+    if (end == std::string::npos) end = replayed.size();
+    const std::size_t from = std::min(at, replayed.size());
+    window.copied.insert(
+        window.copied.end(),
+        {i, from, std::min(end - from, auto_conversion::kLineView)});
+    at = std::min(end + 1, replayed.size());
+  }
+}
+
+// Points each of WINDOW's lines at its bytes without their CRs: in place
+// where only a CR LF's CR is to go, else copied into its text and noted in
+// its copied list.
+void view_lines(window_reading& window) {
+  constexpr std::size_t kView = auto_conversion::kLineView;
+  const std::string_view bytes = window.bytes;
+  for (std::size_t i = 0; i < window.ends.size(); ++i) {
+    const std::string_view line = bytes.substr(
+        window.line_starts[i], window.ends[i] - window.line_starts[i]);
+    const std::string_view head = line.substr(0, kView);
+    const std::size_t cr = head.find('\r');
+    if (cr == std::string_view::npos) {
+      window.lines[i] = head;
+    } else if (cr + 1 == line.size()) {
+      window.lines[i] = head.substr(0, cr);  // the CR of a CR LF
+    } else {
+      const std::size_t from = window.text.size();
+      for (const char c : line) {
+        if (window.text.size() - from == kView) break;
+        if (c != '\r') window.text.push_back(c);
       }
+      window.copied.insert(window.copied.end(),
+                           {i, from, window.text.size() - from});
     }
   }
+}
+
+// Splits WINDOW's bytes into lines as the conversion reads them: their
+// starts, and their text as the layouts look at it.
+void split_lines(window_reading& window, bool cr_ends_lines, bool screen) {
+  find_lines(window, cr_ends_lines);
+  window.lines.assign(window.ends.size(), std::string_view());
+  window.copied.clear();
+  window.text.clear();
+  if (screen) {
+    replay_lines(window, cr_ends_lines);
+  } else {
+    view_lines(window);
+  }
+  // The copied lines are looked at in the text once it is whole:
+  // {line, offset, length}.
+  const std::vector<std::size_t>& copied = window.copied;
   for (std::size_t k = 0; k < copied.size(); k += 3) {
     window.lines[copied[k]] =
         std::string_view(window.text).substr(copied[k + 1], copied[k + 2]);
@@ -339,7 +359,7 @@ void auto_conversion::convert_fixed(std::string_view bytes,
 void auto_conversion::note_lines(const window_reading& window,
                                  std::size_t first, std::size_t end,
                                  std::size_t first_found,
-                                 std::size_t first_entry) {
+                                 std::size_t first_entry) const {
   const area_reading& reading = window.reading;
   const std::vector<auto_entry>& found = reading.entries;
   std::size_t next = first_found;   // the next found entry to start

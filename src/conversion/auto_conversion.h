@@ -131,7 +131,7 @@ class auto_conversion {
   // FIRST_ENTRY.
   void note_lines(const window_reading& window, std::size_t first,
                   std::size_t end, std::size_t first_found,
-                  std::size_t first_entry);
+                  std::size_t first_entry) const;
 
   // Passes the fixed layout's reports on with the lines before its part,
   // and the entries before its run, added.

@@ -1550,8 +1550,8 @@ words kept_words(std::span<const std::string_view> lines, std::size_t n,
                  const area_reading& out) {
   const std::size_t begin = out.word_starts[n];
   const std::size_t count = out.word_starts[n + 1] - begin;
-  return words(lines[n], std::span(out.tokens).subspan(begin, count),
-               std::span(out.token_shapes).subspan(begin, count));
+  return {lines[n], std::span(out.tokens).subspan(begin, count),
+          std::span(out.token_shapes).subspan(begin, count)};
 }
 
 // Reads the entries of the lines [FIRST, LAST), an area in another layout.
