@@ -276,13 +276,21 @@ line100_s=$(median line100.times)
 
 echo "== --layout=auto on a ${size_mb} MB capture of other boards' layouts"
 "$gen" --kind other-layouts --seed 6 "${size_mb}M" other
-: >auto.times
-timed auto.times "'$listprep' -q -l auto -o /dev/null other"
-auto_s=$(median auto.times)
+# A warm-up that also measures the peak memory, then the median of three
+# runs of each.
 /usr/bin/time -v "$listprep" -q -l auto -o /dev/null other 2>rss.txt >/dev/null
 rss_auto=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' rss.txt)
+auto_runs=3
+[ "$runs" -ge 3 ] || auto_runs=$runs
+: >auto.times
 : >auto_design.times
-timed auto_design.times "'$listprep' -q -l auto -o /dev/null capture"
+i=0
+while [ "$i" -lt "$auto_runs" ]; do
+  timed auto.times "'$listprep' -q -l auto -o /dev/null other"
+  timed auto_design.times "'$listprep' -q -l auto -o /dev/null capture"
+  i=$((i + 1))
+done
+auto_s=$(median auto.times)
 auto_design_s=$(median auto_design.times)
 rm -f other
 echo "auto  ${auto_s} s  $(mib_per_s $((size_mb * 1048576)) "$auto_s") MiB/s, peak RSS $rss_auto KiB; on the realistic capture ${auto_design_s} s"
@@ -421,8 +429,9 @@ loaded=$(awk -v a="$load_before" -v b="$load_after" \
   echo
   echo "\`listprep -q -l auto -o /dev/null\` on a ${size_mb} MB capture of other"
   echo "boards' layouts (areas of DD-Mon-YY dates with counters, numbered"
-  echo "entries with sizes in K, FILES.BBS lists), one run, and on the"
-  echo "realistic capture of the default layout."
+  echo "entries with sizes in K, FILES.BBS lists), and on the realistic"
+  echo "capture of the default layout; the median of $auto_runs runs after a"
+  echo "warm-up. The windows of the capture are read on one thread per core."
   echo
   echo "| Capture | Time | MiB/s | Peak RSS |"
   echo "|---|---:|---:|---:|"
