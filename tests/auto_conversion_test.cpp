@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "capture_generator.h"
 #include "conversion/auto_threads.h"
@@ -113,6 +114,20 @@ TEST(AutoConversion, AreasAcrossWindowsKeepTheirEntries) {
   }
 }
 
+// The bytes of each window that --layout=auto takes from CAPTURE.
+std::vector<std::string> windows_of(const std::string& capture) {
+  memory_source source(capture);
+  string_sink listing;
+  string_sink console;
+  settings config;
+  config.layout = layout_kind::automatic;
+  auto_conversion run(source, listing, console, config);
+  window_reading window;
+  std::vector<std::string> windows;
+  while (run.next_window(window)) windows.push_back(window.bytes);
+  return windows;
+}
+
 TEST(AutoConversion, AWindowEndsAfterABlankLineWhereItMay) {
   // Entries, a blank line three quarters into the first window's bytes,
   // an area heading, and entries again: the window ends before the heading.
@@ -127,15 +142,9 @@ TEST(AutoConversion, AWindowEndsAfterABlankLineWhereItMay) {
   const std::size_t area_start = capture.size() + 2;
   capture += "\r\nFile area 2\r\n";
   while (capture.size() < auto_conversion::kWindow * 2) capture += entry;
-  memory_source source(capture);
-  string_sink listing;
-  string_sink console;
-  settings config;
-  config.layout = layout_kind::automatic;
-  auto_conversion run(source, listing, console, config);
-  window_reading window;
-  ASSERT_TRUE(run.next_window(window));
-  EXPECT_EQ(window.bytes.size(), area_start);
+  const std::vector<std::string> windows = windows_of(capture);
+  ASSERT_FALSE(windows.empty());
+  EXPECT_EQ(windows[0].size(), area_start);
 }
 
 // A capture of COUNT copies of LINE.
@@ -160,26 +169,18 @@ TEST(AutoConversion, WindowsStayBoundedWhereNoCutIsSafe) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    memory_source source(c.capture);
-    string_sink listing;
-    string_sink console;
-    settings config;
-    config.layout = layout_kind::automatic;
-    auto_conversion run(source, listing, console, config);
-    window_reading window;
+    const std::vector<std::string> windows = windows_of(c.capture);
     std::size_t taken = 0;
-    std::size_t windows = 0;
-    while (run.next_window(window)) {
-      ++windows;
+    for (const std::string& window : windows) {
       const auto lines = static_cast<std::size_t>(
-          std::count(window.bytes.begin(), window.bytes.end(), '\n'));
+          std::count(window.begin(), window.end(), '\n'));
       ASSERT_LE(lines, auto_conversion::kWindowLines);
-      ASSERT_LE(window.bytes.size(), auto_conversion::kMaxWindow);
-      ASSERT_TRUE(window.bytes.empty() || window.bytes.back() == '\n');
-      taken += window.bytes.size();
+      ASSERT_LE(window.size(), auto_conversion::kMaxWindow);
+      ASSERT_TRUE(window.empty() || window.back() == '\n');
+      taken += window.size();
     }
     EXPECT_EQ(taken, c.capture.size());
-    EXPECT_GT(windows, 1u);
+    EXPECT_GT(windows.size(), 1u);
   }
 }
 
