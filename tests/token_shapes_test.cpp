@@ -233,12 +233,14 @@ TEST(TokenShapes, SizesAndCounts) {
 }
 
 TEST(TokenShapes, NamesWithExtensions) {
-  for (const char* name : {"A.B", "FOO.ZIP", "v1.2.lha", "My_File-2.json",
-                           "12345678.ZIP", "README.1ST"}) {
+  for (const char* name :
+       {"A.B", "FOO.ZIP", "v1.2.lha", "My_File-2.json", "12345678.ZIP",
+        "README.1ST", "SuperSpell.ReadMe", "asl.library"}) {
     EXPECT_TRUE(is_name_with_extension(name)) << name;
   }
-  for (const char* word : {"3.1", "12.50", "etc.", ".ZIP", "a..b", "x.TOOLONG",
-                           "user@host", "biz/dbase.zip", "Inc."}) {
+  for (const char* word :
+       {"3.1", "12.50", "etc.", ".ZIP", "a..b", "x.TOOLONG", "user@host",
+        "biz/dbase.zip", "Inc.", "x.Read-Me", "x.library1"}) {
     EXPECT_FALSE(is_name_with_extension(word)) << word;
   }
 }

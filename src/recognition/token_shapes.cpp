@@ -371,10 +371,16 @@ bool is_name_with_extension(std::string_view w) {
     return false;
   }
   const std::string_view extension = w.substr(dot + 1);
-  const bool lower_word =
-      std::all_of(extension.begin(), extension.end(),
-                  [](char c) { return c >= 'a' && c <= 'z'; });
-  if (extension.size() > 4 && !lower_word) return false;
+  // Longer extensions are words of letters, not all capitals: "library",
+  // "ReadMe", "guide".
+  const bool letters =
+      std::all_of(extension.begin(), extension.end(), [](char c) {
+        const byte_kind k = kKinds[static_cast<unsigned char>(c)];
+        return k == byte_kind::lower || k == byte_kind::upper;
+      });
+  if (extension.size() > 4 && (!letters || !has_lower(extension))) {
+    return false;
+  }
   if (!std::all_of(extension.begin(), extension.end(), [](char c) {
         return is_alnum(static_cast<unsigned char>(c));
       })) {

@@ -101,8 +101,8 @@ bool has_lower(std::string_view word);
 
 // True when WORD reads as a file name with an extension: 1 to 60
 // characters of name bytes, an extension of 1 to 4 letters or digits (or
-// up to 8 lower-case letters, "amigaguide.library") after the last dot,
-// not a number such as "3.1".
+// up to 8 letters, not all capitals: "amigaguide.library", "Foo.ReadMe")
+// after the last dot, not a number such as "3.1".
 bool is_name_with_extension(std::string_view word);
 
 // Reads WORD as a size in bytes: digits, groups of three after commas or
