@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "recognition/listing_line.h"
 #include "recognition/token_shapes.h"
@@ -263,6 +266,97 @@ struct mapping {
   std::size_t name_column = 0;
   std::size_t text_column = 0;
 };
+
+// The fields of a mapping, for packing it.
+constexpr span_of mapping::*kMappingSpans[] = {
+    &mapping::name,    &mapping::size,       &mapping::date,
+    &mapping::date2,   &mapping::count,      &mapping::number,
+    &mapping::number2, &mapping::cost,       &mapping::crc,
+    &mapping::time,    &mapping::uploader,   &mapping::version,
+    &mapping::column,  &mapping::protection, &mapping::size2};
+constexpr std::size_t kPackedSpans = std::size(kMappingSpans);
+
+// A word index as a byte, kNone as 0xFF: a line has at most kMaxTokens
+// words.
+static_assert(shapes::kMaxTokens < 0xFF);
+std::uint8_t pack_index(std::size_t i) {
+  return i == kNone ? std::uint8_t{0xFF} : static_cast<std::uint8_t>(i);
+}
+std::size_t unpack_index(std::uint8_t i) { return i == 0xFF ? kNone : i; }
+
+// A mapping in a few dozen bytes, kept for each line from the first look
+// at it to the second.
+struct packed_mapping {
+  std::array<std::uint8_t, 2 * kPackedSpans> spans{};
+  std::uint8_t text_begin = 0xFF;
+  std::uint8_t text_end = 0xFF;
+  std::uint8_t next_group = 0xFF;
+  family kind = family::none;
+  bool dos_dir = false;
+  bool weak_name = false;
+  bool glued_size = false;
+  bool mark = false;
+  std::uint16_t name_column = 0;
+  std::uint16_t text_column = 0;
+};
+
+packed_mapping pack(const mapping& m) {
+  packed_mapping p;
+  for (std::size_t k = 0; k < kPackedSpans; ++k) {
+    p.spans[2 * k] = pack_index((m.*kMappingSpans[k]).begin);
+    p.spans[2 * k + 1] = pack_index((m.*kMappingSpans[k]).end);
+  }
+  p.text_begin = pack_index(m.text_begin);
+  p.text_end = pack_index(m.text_end);
+  p.next_group = pack_index(m.next_group);
+  p.kind = m.kind;
+  p.dos_dir = m.dos_dir;
+  p.weak_name = m.weak_name;
+  p.glued_size = m.glued_size;
+  p.mark = m.mark;
+  // Offsets within the first kScanLength bytes of a line.
+  static_assert(shapes::kScanLength <= 0xFFFF);
+  p.name_column = static_cast<std::uint16_t>(m.name_column);
+  p.text_column = static_cast<std::uint16_t>(m.text_column);
+  return p;
+}
+
+// Keeps M at the end of OUT's mappings.
+void keep_mapping(const mapping& m, area_reading& out) {
+  static_assert(std::is_trivially_copyable_v<packed_mapping>);
+  const packed_mapping p = pack(m);
+  const std::size_t at = out.mappings.size();
+  out.mappings.resize(at + sizeof p);
+  std::memcpy(out.mappings.data() + at, &p, sizeof p);
+}
+
+mapping unpack(const packed_mapping& p);
+
+// The mapping that the first look at line N of OUT kept.
+mapping kept_mapping(const area_reading& out, std::size_t n) {
+  packed_mapping p;
+  std::memcpy(&p, out.mappings.data() + n * sizeof p, sizeof p);
+  return unpack(p);
+}
+
+mapping unpack(const packed_mapping& p) {
+  mapping m;
+  for (std::size_t k = 0; k < kPackedSpans; ++k) {
+    m.*kMappingSpans[k] = {unpack_index(p.spans[2 * k]),
+                           unpack_index(p.spans[2 * k + 1])};
+  }
+  m.text_begin = unpack_index(p.text_begin);
+  m.text_end = unpack_index(p.text_end);
+  m.next_group = unpack_index(p.next_group);
+  m.kind = p.kind;
+  m.dos_dir = p.dos_dir;
+  m.weak_name = p.weak_name;
+  m.glued_size = p.glued_size;
+  m.mark = p.mark;
+  m.name_column = p.name_column;
+  m.text_column = p.text_column;
+  return m;
+}
 
 bool is_size_word(shape s) {
   return s == shape::bytes || s == shape::number || s == shape::unit_size;
@@ -1030,7 +1124,10 @@ bool is_heading(const words& w) {
          (equal_folded(w[1], "in") || equal_folded(w[1], "area"));
 }
 
-sketch sketch_line(std::string_view line, const words& w) {
+// The sketch of LINE, split as W; M receives the mapping of its words, or
+// an empty one for a line that is no candidate.
+sketch sketch_line(std::string_view line, const words& w, mapping& m) {
+  m = mapping{};
   sketch s;
   if (w.count == 0) {
     bool solid = false;
@@ -1066,7 +1163,6 @@ sketch sketch_line(std::string_view line, const words& w) {
   const std::size_t indent = w.tokens[0].begin;
   const bool starts_blank = line[0] == ' ' || line[0] == '\t';
   if (indent <= kMaxEntryIndent) {
-    mapping m;
     map_line(w, m);
     csv_row row;
     if (m.kind == family::none && map_csv(line, row)) {
@@ -1486,8 +1582,7 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
 // Adds the entries that W's line N starts (several on a line of groups)
 // to OUT; returns the last of them.
 auto_entry& add_entries(const words& w, std::size_t n, area_reading& out) {
-  mapping m;
-  map_line(w, m);
+  mapping m = kept_mapping(out, n);
   for (;;) {
     auto_entry& e = out.add_entry();
     e.first_line = e.last_line = n;
@@ -1644,6 +1739,7 @@ void area_reading::clear() {
   tokens.clear();
   token_shapes.clear();
   word_starts.clear();
+  mappings.clear();
 }
 
 auto_entry& area_reading::add_entry() {
@@ -1680,7 +1776,9 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
   out.word_starts.push_back(0);
   for (std::size_t i = 0; i < n; ++i) {
     const words w(lines[i]);
-    const sketch s = sketch_line(lines[i], w);
+    mapping m;
+    const sketch s = sketch_line(lines[i], w, m);
+    keep_mapping(m, out);
     w.keep(out.tokens, out.token_shapes);
     out.word_starts.push_back(out.tokens.size());
     out.sketches[i] = pack(s);

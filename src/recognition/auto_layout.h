@@ -77,6 +77,9 @@ struct area_reading {
   std::vector<shapes::token> tokens;
   std::vector<unsigned char> token_shapes;
   std::vector<std::size_t> word_starts;
+  // What the first look made of each line's words, packed in bytes of a
+  // fixed size a line: kept for the second look at an entry's line.
+  std::vector<unsigned char> mappings;
   std::string text;
 };
 
