@@ -480,12 +480,13 @@ constexpr month_prefixes kMonthPrefixes;
 
 }  // namespace
 
-int month_number(std::string_view word) {
-  if (word.size() < 3 || word.size() > 9) return 0;
-  const unsigned char a = lowered(at(word, 0));
-  const unsigned char b = lowered(at(word, 1));
-  const unsigned char c = lowered(at(word, 2));
-  if (!kMonthPrefixes.holds(a, b, c)) return 0;
+namespace {
+
+// The month that WORD names, its first three bytes lowered being A, B and
+// C, which begin some month's name.  Apart from month_number, so that the
+// look that turns most words away stays short.
+[[gnu::noinline]] int named_month(std::string_view word, unsigned char a,
+                                  unsigned char b, unsigned char c) {
   for (std::size_t m = 0; m < 12; ++m) {
     const std::string_view name = kMonths[m];
     if (a != static_cast<unsigned char>(name[0]) ||
@@ -503,6 +504,17 @@ int month_number(std::string_view word) {
     break;
   }
   return localised_month(word);
+}
+
+}  // namespace
+
+int month_number(std::string_view word) {
+  if (word.size() < 3 || word.size() > 9) return 0;
+  const unsigned char a = lowered(at(word, 0));
+  const unsigned char b = lowered(at(word, 1));
+  const unsigned char c = lowered(at(word, 2));
+  if (!kMonthPrefixes.holds(a, b, c)) return 0;
+  return named_month(word, a, b, c);
 }
 
 std::optional<calendar_date> read_shape_date(std::string_view word) {
