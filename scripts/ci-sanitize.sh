@@ -14,11 +14,11 @@ cmake --build build-ci-sanitize -j2
 ctest --test-dir build-ci-sanitize --output-on-failure -j2
 
 # The reader, the background sink, the conversion on threads and in
-# chunks, and the executable itself (the command, golden and failure tests
+# chunks, --layout=auto's windows read on threads, and the executable itself (the command, golden and failure tests
 # run it).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 cmake -S . -B build-ci-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLISTPREP_SANITIZE_THREAD=ON -DLISTPREP_WERROR=ON >/dev/null
 cmake --build build-ci-tsan -j2 --target listprep listprep_tests
 ctest --test-dir build-ci-tsan --output-on-failure -j2 \
-  -R 'CaptureReader|BackgroundSink|ListingWriter|Chunked|Differential|Golden|Command|Failure'
+  -R 'CaptureReader|BackgroundSink|ListingWriter|Chunked|AutoConversion|Differential|Golden|Command|Failure'
