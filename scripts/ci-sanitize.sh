@@ -14,8 +14,8 @@ cmake --build build-ci-sanitize -j2
 ctest --test-dir build-ci-sanitize --output-on-failure -j2
 
 # The reader, the background sink, the conversion on threads and in
-# chunks, --layout=auto's windows read on threads, and the executable itself (the command, golden and failure tests
-# run it).
+# chunks, --layout=auto's windows read on threads, and the executable
+# itself (the command, golden and failure tests run it).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 cmake -S . -B build-ci-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLISTPREP_SANITIZE_THREAD=ON -DLISTPREP_WERROR=ON >/dev/null
