@@ -266,7 +266,11 @@ void expect_inferred_is_fixed(const std::string& capture, bool screen) {
     // the names and their count above say the entries are the same.
     if (format.format == output_format::listing ||
         format.format == output_format::files_bbs) {
-      ASSERT_EQ(got.listing, want.listing);
+      // Megabytes of listing: say where they part, not all of it.
+      const auto part = std::mismatch(got.listing.begin(), got.listing.end(),
+                                      want.listing.begin(), want.listing.end());
+      ASSERT_TRUE(got.listing == want.listing)
+          << "the listings part at byte " << (part.first - got.listing.begin());
     }
   }
 }

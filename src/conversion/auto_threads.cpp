@@ -34,12 +34,14 @@ class window_schedule {
   void run() {
     bool more = true;
     for (;;) {
-      while (more && taken_ - written_ < slots_.size()) {
+      while (more && taken_ - written_ < slots_.size() &&
+             (taken_ == written_ || held_ < kHeldBytes)) {
         slot& free = slots_[taken_ % slots_.size()];
         if (!run_.next_window(free.window)) {
           more = false;
           break;
         }
+        held_ += free.window.bytes.size();
         const std::lock_guard<std::mutex> hold(lock_);
         free.read = false;
         cr_ends_lines_ = run_.cr_ends_lines();
@@ -53,6 +55,12 @@ class window_schedule {
         read_.wait(hold, [&head] { return head.read; });
       }
       run_.write_window(head.window);
+      held_ -= head.window.bytes.size();
+      // A window that grew where no cut was safe gives its memory back, so
+      // that the slots do not each keep the most they ever held.
+      if (head.window.bytes.size() > 2 * auto_conversion::kWindow) {
+        head.window = window_reading();
+      }
       ++written_;
       if (run_.write_failed()) more = false;
     }
@@ -96,8 +104,14 @@ class window_schedule {
     }
   }
 
+  // Bytes of the windows in flight beyond which no further one is taken:
+  // windows grown where no cut was safe hold several times their bytes
+  // in memory once read, so two of them are in flight at most.
+  static constexpr std::size_t kHeldBytes = 6 << 20;
+
   auto_conversion& run_;
   std::vector<slot> slots_;
+  std::size_t held_ = 0;  // bytes of the windows taken and not written
   std::mutex lock_;
   std::condition_variable work_;  // a window was taken, or the end came
   std::condition_variable read_;  // a window was read
