@@ -44,11 +44,17 @@ class page_source final : public byte_source {
     if (chunk.isNull() || chunk.isUndefined()) return -1;
     const std::size_t n = std::min(size, chunk["length"].as<std::size_t>());
     bytes_view(buffer, n).call<void>("set", chunk.call<val>("subarray", 0, n));
+    const std::size_t kept = std::min(n, kLayoutProbe - start_.size());
+    start_.append(buffer, kept);
     return static_cast<std::ptrdiff_t>(n);
   }
+  // The first kLayoutProbe bytes read, as the command looks at a capture's
+  // start for another board's layout.
+  std::string_view start() const { return start_; }
 
  private:
   val reader_;
+  std::string start_;
 };
 
 // The output as the page collects it: WRITER.write(bytes) gets a view that
@@ -180,18 +186,22 @@ class page_run {
       auto_conversion run(source, listing_, console, config_);
       run.observe(&record, &record);
       run.run();
-      return result_of(run, record);
+      return result_of(run, record, false);
     }
     conversion run(source, listing_, console, config_);
     run.observe(&record, &record);
     run.run();
-    return result_of(run, record);
+    // Without a layout chosen, as without --layout.
+    const bool another_layout = layout_.empty() && !run.read_failed() &&
+                                plainly_other_layout(source.start());
+    return result_of(run, record, another_layout);
   }
 
  private:
   // What the page shows of the conversion RUN that RECORD watched.
   template <typename Run>
-  static val result_of(const Run& run, const page_record& record) {
+  static val result_of(const Run& run, const page_record& record,
+                       bool another_layout) {
     val result = val::object();
     result.set("entries", run.entries());
     result.set("readFailed", run.read_failed());
@@ -199,9 +209,7 @@ class page_run {
     // The hints the command line gives on standard error.
     result.set("noEntries", run.entries() == 0);
     result.set("terminalCodes", run.saw_screen_codes());
-    // The page reads the capture as it arrives, so it cannot look at its
-    // start again to say it holds another board's layout.
-    result.set("anotherLayout", false);
+    result.set("anotherLayout", another_layout);
     result.set("roles", copied(record.roles));
     result.set("reasons", copied(record.reasons));
     result.set("lineEntries", copied(record.entries));

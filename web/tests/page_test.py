@@ -34,6 +34,8 @@ NATIVE = (str(pathlib.Path(sys.argv[4]).resolve())
 EXAMPLE = SOURCE / "examples" / "capture.txt"
 GOLDEN = SOURCE / "tests" / "golden"
 COLOUR = SOURCE / "web" / "tests" / "colour_capture.txt"
+# A real listing of another board's layout (DD-Mon-YY dates, counters).
+OTHER = SOURCE / "tests" / "layouts" / "work" / "ddmon-03.txt"
 FORMATS = {"listing": "newlist.dat", "files-bbs": "files.bbs",
            "csv": "newlist.csv", "json": "newlist.jsonl"}
 
@@ -212,6 +214,26 @@ class Page(unittest.TestCase):
         self.open_page()
         self.pick(EXAMPLE)
         self.assertEqual(coloured, self.all_entries())
+
+    def test_another_layout_hints_the_auto_option(self):
+        self.open_page()
+        self.pick(OTHER)
+        hint = self.driver.find_element(By.CSS_SELECTOR, "#hints .hint-layout")
+        self.assertIn("another board's layout", hint.text)
+        self.assertIn("--layout=auto", hint.text)
+        self.driver.execute_script(
+            "document.getElementById('status').dataset.entries = '';")
+        hint.find_element(By.TAG_NAME, "button").click()
+        read = self.wait_for_entries()
+        self.assertTrue(self.by_id("auto").is_selected())
+        self.assertEqual(
+            self.driver.find_elements(By.CSS_SELECTOR, "#hints .hint-layout"), [])
+        if NATIVE:
+            # The names the command line echoes, one a line.
+            names = subprocess.run([NATIVE, "-l", "auto", "-o", os.devnull,
+                                    str(OTHER)], check=True,
+                                   capture_output=True).stdout
+            self.assertEqual(read, names.count(b"\n"))
 
     def test_dropped_lines_show_their_reason(self):
         self.open_page()
