@@ -321,24 +321,6 @@ packed_mapping pack(const mapping& m) {
   return p;
 }
 
-// Keeps M at the end of OUT's mappings.
-void keep_mapping(const mapping& m, area_reading& out) {
-  static_assert(std::is_trivially_copyable_v<packed_mapping>);
-  const packed_mapping p = pack(m);
-  const std::size_t at = out.mappings.size();
-  out.mappings.resize(at + sizeof p);
-  std::memcpy(out.mappings.data() + at, &p, sizeof p);
-}
-
-mapping unpack(const packed_mapping& p);
-
-// The mapping that the first look at line N of OUT kept.
-mapping kept_mapping(const area_reading& out, std::size_t n) {
-  packed_mapping p;
-  std::memcpy(&p, out.mappings.data() + n * sizeof p, sizeof p);
-  return unpack(p);
-}
-
 mapping unpack(const packed_mapping& p) {
   mapping m;
   for (std::size_t k = 0; k < kPackedSpans; ++k) {
@@ -356,6 +338,22 @@ mapping unpack(const packed_mapping& p) {
   m.name_column = p.name_column;
   m.text_column = p.text_column;
   return m;
+}
+
+// Keeps M at the end of OUT's mappings.
+void keep_mapping(const mapping& m, area_reading& out) {
+  static_assert(std::is_trivially_copyable_v<packed_mapping>);
+  const packed_mapping p = pack(m);
+  const std::size_t at = out.mappings.size();
+  out.mappings.resize(at + sizeof p);
+  std::memcpy(out.mappings.data() + at, &p, sizeof p);
+}
+
+// The mapping that the first look at line N of OUT kept.
+mapping kept_mapping(const area_reading& out, std::size_t n) {
+  packed_mapping p;
+  std::memcpy(&p, out.mappings.data() + n * sizeof p, sizeof p);
+  return unpack(p);
 }
 
 bool is_size_word(shape s) {

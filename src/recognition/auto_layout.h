@@ -80,7 +80,6 @@ struct area_reading {
   // What the first look made of each line's words, packed in bytes of a
   // fixed size a line: kept for the second look at an entry's line.
   std::vector<unsigned char> mappings;
-  std::string text;
 };
 
 // Reads LINES (consecutive lines of one capture: CR and LF removed,
