@@ -128,15 +128,35 @@ constexpr std::array<bool, 256> kColumnInitials = [] {
   return initials;
 }();
 
+// The column words by their length, so that a word is compared with a
+// few of them only.
+constexpr std::size_t kLongestColumnWord = 12;
+constexpr std::size_t kColumnWordsOfALength = 12;
+struct column_words_of_length {
+  std::array<std::string_view, kColumnWordsOfALength> words{};
+  std::size_t count = 0;
+};
+constexpr auto kColumnWordsByLength = [] {
+  std::array<column_words_of_length, kLongestColumnWord + 1> by_length{};
+  for (const std::string_view word : kColumnWords) {
+    column_words_of_length& bucket = by_length[word.size()];
+    bucket.words[bucket.count++] = word;
+  }
+  return by_length;
+}();
+
 bool is_column_word(std::string_view word) {
-  if (word.empty() || word.size() > 12 || !kColumnInitials[byte_at(word, 0)]) {
+  if (word.empty() || word.size() > kLongestColumnWord ||
+      !kColumnInitials[byte_at(word, 0)]) {
     return false;
   }
   while (!word.empty() && (word.back() == ':' || word.back() == '-')) {
     word.remove_suffix(1);
   }
+  const column_words_of_length& bucket = kColumnWordsByLength[word.size()];
   return std::any_of(
-      std::begin(kColumnWords), std::end(kColumnWords),
+      bucket.words.begin(),
+      bucket.words.begin() + static_cast<std::ptrdiff_t>(bucket.count),
       [word](std::string_view column) { return equal_folded(word, column); });
 }
 
@@ -1195,9 +1215,32 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
 // ---------------------------------------------------------------------
 // Building entries.
 
+// True when PIECE is words between single spaces, as most descriptions
+// and fields are: squeezing leaves it as it is.
+bool is_squeezed(std::string_view piece) {
+  bool after_space = true;  // a space may not start PIECE
+  for (const char ch : piece) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ') {
+      if (after_space) return false;
+      after_space = true;
+    } else if (shapes::is_blank_byte(c)) {
+      return false;
+    } else {
+      after_space = false;
+    }
+  }
+  return !after_space;
+}
+
 // Appends PIECE to OUT with its blanks and escapes squeezed to single
 // spaces, one space before it when OUT is not empty.
 void append_squeezed(std::string& out, std::string_view piece) {
+  if (is_squeezed(piece)) {
+    if (!out.empty()) out.push_back(' ');
+    out.append(piece);
+    return;
+  }
   bool blank = !out.empty();
   const std::size_t n = piece.size();
   for (std::size_t i = 0; i < n;) {
@@ -1281,7 +1324,7 @@ std::optional<calendar_date> date_of(const words& w, span_of s) {
   }
   if (s.end == s.begin + 2) return std::nullopt;  // "May 18 12:34"
   const std::string_view word = w[s.begin];
-  if (shapes::shape_of(word) == shape::six_digits) {
+  if (w.shape_at(s.begin) == shape::six_digits) {
     return shapes::read_six_digits(word);
   }
   if (auto date = read_date(word)) return date;

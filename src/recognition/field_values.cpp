@@ -165,7 +165,9 @@ int month_number(std::string_view name) {
   constexpr std::string_view kNames[] = {
       "january", "february", "march",     "april",   "may",      "june",
       "july",    "august",   "september", "october", "november", "december"};
+  if (name.size() < 3 || name.size() > 9) return 0;
   for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (lower(name[0]) != kNames[i][0]) continue;
     if (equal_ignoring_case(name, kNames[i]) ||
         equal_ignoring_case(name, kNames[i].substr(0, 3)) ||
         (i == 8 && equal_ignoring_case(name, "sept"))) {

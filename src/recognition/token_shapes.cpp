@@ -45,13 +45,22 @@ unsigned char at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-bool is_alnum(unsigned char c) {
+constexpr bool is_alnum(unsigned char c) {
   const byte_kind k = kKinds[c];
   return k == byte_kind::upper || k == byte_kind::lower ||
          k == byte_kind::digit || k == byte_kind::letter;
 }
 
-bool is_name_byte(unsigned char c) { return is_alnum(c) || is_name_symbol(c); }
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> name_bytes{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    name_bytes[c] = is_alnum(b) || is_name_symbol(b);
+  }
+  return name_bytes;
+}();
+
+bool is_name_byte(unsigned char c) { return kNameBytes[c]; }
 
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
@@ -250,21 +259,6 @@ bool is_glued_extension(std::string_view w) {
 }
 
 }  // namespace
-
-unsigned char lowered(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
-}
-
-bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowered(static_cast<unsigned char>(a[i])) !=
-        lowered(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 byte_kind kind_of(unsigned char c) { return kKinds[c]; }
 
@@ -694,6 +688,14 @@ std::optional<shape> shape_of_sign(std::string_view word) {
   return std::nullopt;
 }
 
+// True when WORD holds only the letters "A" to "Z" and "a" to "z".
+bool is_letters(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) {
+    const byte_kind k = kKinds[static_cast<unsigned char>(c)];
+    return k == byte_kind::upper || k == byte_kind::lower;
+  });
+}
+
 // True for eight hexadecimal digits with a digit and a letter among them.
 bool is_crc(std::string_view word) {
   return word.size() == 8 && all_of_hex(word) && !all_digits(word) &&
@@ -713,6 +715,12 @@ shape shape_of(std::string_view word) {
     return shape_of_bracketed(word);
   }
   if (first == '.') return shape_of_extension(word);
+  if (is_letters(word)) {
+    // Of the tests below only these can hold for a word of letters.
+    if (is_permissions(word) || is_protection(word)) return shape::permissions;
+    if (month_number(word) != 0) return shape::month;
+    return shape_of_bare_word(word);
+  }
   if (is_permissions(word) || is_protection(word)) return shape::permissions;
   if (is_label(word)) return shape::label;
   if (month_number(word) != 0) return shape::month;

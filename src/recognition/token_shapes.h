@@ -138,8 +138,20 @@ std::optional<calendar_date> read_month_date(std::string_view month,
 std::optional<std::uint64_t> read_count(std::string_view word);
 
 // C with "A" to "Z" lowered; every other byte as it is.
-unsigned char lowered(unsigned char c);
-// Whether A and B are equal but for the case of "A" to "Z".
-bool equal_folded(std::string_view a, std::string_view b);
+constexpr unsigned char lowered(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+// Whether A and B are equal but for the case of "A" to "Z".  Inline: most
+// calls compare words of different lengths.
+inline bool equal_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowered(static_cast<unsigned char>(a[i])) !=
+        lowered(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace listprep::shapes
