@@ -251,20 +251,30 @@ enum class family : unsigned char {
 };
 constexpr std::size_t kFamilies = static_cast<std::size_t>(family::count);
 
-// A span of words [begin, end); begin is kNone when absent.
+// A span of words [begin, end); begin is kAbsent when absent.  A word's
+// index fits a byte: a line has at most kMaxTokens words.
 struct span_of {
-  std::size_t begin = kNone;
-  std::size_t end = kNone;
-  bool found() const { return begin != kNone; }
+  static constexpr std::uint8_t kAbsent = 0xFF;
+  std::uint8_t begin = kAbsent;
+  std::uint8_t end = kAbsent;
+  constexpr span_of() = default;
+  constexpr span_of(std::size_t first, std::size_t last)
+      : begin(static_cast<std::uint8_t>(first)),
+        end(static_cast<std::uint8_t>(last)) {}
+  bool found() const { return begin != kAbsent; }
 };
+static_assert(shapes::kMaxTokens < span_of::kAbsent);
 
-// Where each field of one entry lies among the words of its line.
+// Where each field of one entry lies among the words of its line.  Small
+// and plain, so that a line's mapping is kept as it is from the first look
+// at the line to the second.
 struct mapping {
   family kind = family::none;
-  span_of name;
   bool dos_dir = false;     // "NAME     EXT": joined with a dot
   bool weak_name = false;   // a name only if a size and a date follow
   bool glued_size = false;  // ".LBR1488r": the size after the extension
+  bool mark = false;
+  span_of name;
   span_of size;
   span_of date;
   span_of date2;
@@ -279,101 +289,28 @@ struct mapping {
   span_of column;  // words of no known shape among the fields
   span_of protection;
   span_of size2;
-  bool mark = false;
+  // Offsets within the first kScanLength bytes of the line.
+  std::uint16_t name_column = 0;
+  std::uint16_t text_column = 0;
   std::size_t text_begin = kNone;  // the description's words
   std::size_t text_end = kNone;
   std::size_t next_group = kNone;  // a further "NAME SIZE" group
-  std::size_t name_column = 0;
-  std::size_t text_column = 0;
 };
-
-// The fields of a mapping, for packing it.
-constexpr span_of mapping::*kMappingSpans[] = {
-    &mapping::name,    &mapping::size,       &mapping::date,
-    &mapping::date2,   &mapping::count,      &mapping::number,
-    &mapping::number2, &mapping::cost,       &mapping::crc,
-    &mapping::time,    &mapping::uploader,   &mapping::version,
-    &mapping::column,  &mapping::protection, &mapping::size2};
-constexpr std::size_t kPackedSpans = std::size(kMappingSpans);
-
-// A word index as a byte, kNone as 0xFF: a line has at most kMaxTokens
-// words.
-static_assert(shapes::kMaxTokens < 0xFF);
-std::uint8_t pack_index(std::size_t i) {
-  return i == kNone ? std::uint8_t{0xFF} : static_cast<std::uint8_t>(i);
-}
-std::size_t unpack_index(std::uint8_t i) { return i == 0xFF ? kNone : i; }
-
-// A mapping in a few dozen bytes, kept for each line from the first look
-// at it to the second.
-struct packed_mapping {
-  std::array<std::uint8_t, 2 * kPackedSpans> spans{};
-  std::uint8_t text_begin = 0xFF;
-  std::uint8_t text_end = 0xFF;
-  std::uint8_t next_group = 0xFF;
-  family kind = family::none;
-  bool dos_dir = false;
-  bool weak_name = false;
-  bool glued_size = false;
-  bool mark = false;
-  std::uint16_t name_column = 0;
-  std::uint16_t text_column = 0;
-};
-
-packed_mapping pack(const mapping& m) {
-  packed_mapping p;
-  for (std::size_t k = 0; k < kPackedSpans; ++k) {
-    p.spans[2 * k] = pack_index((m.*kMappingSpans[k]).begin);
-    p.spans[2 * k + 1] = pack_index((m.*kMappingSpans[k]).end);
-  }
-  p.text_begin = pack_index(m.text_begin);
-  p.text_end = pack_index(m.text_end);
-  p.next_group = pack_index(m.next_group);
-  p.kind = m.kind;
-  p.dos_dir = m.dos_dir;
-  p.weak_name = m.weak_name;
-  p.glued_size = m.glued_size;
-  p.mark = m.mark;
-  // Offsets within the first kScanLength bytes of a line.
-  static_assert(shapes::kScanLength <= 0xFFFF);
-  p.name_column = static_cast<std::uint16_t>(m.name_column);
-  p.text_column = static_cast<std::uint16_t>(m.text_column);
-  return p;
-}
-
-mapping unpack(const packed_mapping& p) {
-  mapping m;
-  for (std::size_t k = 0; k < kPackedSpans; ++k) {
-    m.*kMappingSpans[k] = {unpack_index(p.spans[2 * k]),
-                           unpack_index(p.spans[2 * k + 1])};
-  }
-  m.text_begin = unpack_index(p.text_begin);
-  m.text_end = unpack_index(p.text_end);
-  m.next_group = unpack_index(p.next_group);
-  m.kind = p.kind;
-  m.dos_dir = p.dos_dir;
-  m.weak_name = p.weak_name;
-  m.glued_size = p.glued_size;
-  m.mark = p.mark;
-  m.name_column = p.name_column;
-  m.text_column = p.text_column;
-  return m;
-}
+static_assert(std::is_trivially_copyable_v<mapping>);
+static_assert(shapes::kScanLength <= 0xFFFF);
 
 // Keeps M at the end of OUT's mappings.
 void keep_mapping(const mapping& m, area_reading& out) {
-  static_assert(std::is_trivially_copyable_v<packed_mapping>);
-  const packed_mapping p = pack(m);
   const std::size_t at = out.mappings.size();
-  out.mappings.resize(at + sizeof p);
-  std::memcpy(out.mappings.data() + at, &p, sizeof p);
+  out.mappings.resize(at + sizeof m);
+  std::memcpy(out.mappings.data() + at, &m, sizeof m);
 }
 
 // The mapping that the first look at line N of OUT kept.
 mapping kept_mapping(const area_reading& out, std::size_t n) {
-  packed_mapping p;
-  std::memcpy(&p, out.mappings.data() + n * sizeof p, sizeof p);
-  return unpack(p);
+  mapping m;
+  std::memcpy(&m, out.mappings.data() + n * sizeof m, sizeof m);
+  return m;
 }
 
 bool is_size_word(shape s) {
@@ -731,12 +668,12 @@ void take_trailing_fields(const words& w, mapping& m) {
 bool map_group(const words& w, std::size_t i, mapping& m) {
   const std::size_t after_name = take_name(w, i, m);
   if (after_name == kNone) return false;
-  m.name_column = w.tokens[i].begin;
+  m.name_column = static_cast<std::uint16_t>(w.tokens[i].begin);
   std::size_t j = take_fields(w, after_name, m);
   m.text_begin = j;
   m.text_end = w.count;
   if (m.text_begin < m.text_end) {
-    m.text_column = w.tokens[m.text_begin].begin;
+    m.text_column = static_cast<std::uint16_t>(w.tokens[m.text_begin].begin);
   }
   return true;
 }
@@ -771,7 +708,7 @@ bool map_unix_ls(const words& w, mapping& m) {
       m.date = {i + 1, i + 3};
     }
     m.name = {after, w.count};
-    m.name_column = w.tokens[after].begin;
+    m.name_column = static_cast<std::uint16_t>(w.tokens[after].begin);
     m.text_begin = m.text_end = w.count;
     return true;
   }

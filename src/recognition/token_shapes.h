@@ -39,8 +39,9 @@ inline bool is_blank_byte(unsigned char c) {
 struct token {
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
+  // The word in LINE, the line split; its bounds lie in the line.
   std::string_view in(std::string_view line) const {
-    return line.substr(begin, end - begin);
+    return {line.data() + begin, end - begin};
   }
 };
 
