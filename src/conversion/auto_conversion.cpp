@@ -361,7 +361,7 @@ void auto_conversion::note_lines(const window_reading& window,
                                  std::size_t first_found,
                                  std::size_t first_entry) const {
   const area_reading& reading = window.reading;
-  const std::vector<auto_entry>& found = reading.entries;
+  const entry_list& found = reading.entries;
   std::size_t next = first_found;   // the next found entry to start
   std::size_t entry = first_entry;  // the entry a line belongs to
   for (std::size_t line = first; line < end; ++line) {
@@ -379,7 +379,7 @@ void auto_conversion::write_window(const window_reading& window) {
   const std::vector<std::size_t>& starts = window.line_starts;
   saw_screen_codes_ = saw_screen_codes_ || window.screen_codes;
   const std::vector<area_reading::area>& areas = window.reading.areas;
-  const std::vector<auto_entry>& found = window.reading.entries;
+  const entry_list& found = window.reading.entries;
   const std::size_t line_count = window.lines.size();
   const auto area_end = [&areas, line_count](std::size_t a) {
     return a + 1 < areas.size() ? areas[a + 1].first_line : line_count;

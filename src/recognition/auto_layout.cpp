@@ -1029,17 +1029,18 @@ bool is_design_line(const words& w) {
   const std::string_view name = w[0];
   const std::string_view size = w[1];
   const std::string_view date = w[2];
+  // A date "MM-DD-YY" or "MM/DD/YY" (looked at first: most other lines
+  // fail here); a size in bytes, "1234" or "1,234".
+  if (date.size() != 8 || date[5] != date[2] ||
+      (date[2] != '-' && date[2] != '/')) {
+    return false;
+  }
   if (shapes::has_lower(name) || !shapes::is_name_with_extension(name)) {
     return false;
   }
-  // A size in bytes, "1234" or "1,234"; a date "MM-DD-YY" or "MM/DD/YY".
   if (size.size() > 13 || w.shape_at(1) == shape::unit_size ||
       !shapes::read_shape_bytes(size) ||
       size.find('.') != std::string_view::npos) {
-    return false;
-  }
-  if (date.size() != 8 || date[5] != date[2] ||
-      (date[2] != '-' && date[2] != '/')) {
     return false;
   }
   const auto value = shapes::read_shape_date(date);
@@ -1706,10 +1707,7 @@ void auto_entry::clear() {
 }
 
 void area_reading::clear() {
-  while (!entries.empty()) {
-    spare.push_back(std::move(entries.back()));
-    entries.pop_back();
-  }
+  entries.clear();
   roles.clear();
   reasons.clear();
   areas.clear();
@@ -1718,17 +1716,6 @@ void area_reading::clear() {
   token_shapes.clear();
   word_starts.clear();
   mappings.clear();
-}
-
-auto_entry& area_reading::add_entry() {
-  if (spare.empty()) {
-    entries.emplace_back();
-  } else {
-    entries.push_back(std::move(spare.back()));
-    spare.pop_back();
-    entries.back().clear();
-  }
-  return entries.back();
 }
 
 bool never_an_entry(std::string_view line, drop_reason* reason) {

@@ -48,10 +48,40 @@ struct auto_entry {
   void clear();
 };
 
+// Entries in order, as a vector holds them, except that emptying the list
+// keeps the entries themselves, whose buffers the next ones reuse.
+class entry_list {
+ public:
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  auto_entry& operator[](std::size_t i) { return pool_[i]; }
+  const auto_entry& operator[](std::size_t i) const { return pool_[i]; }
+  auto_entry* begin() { return pool_.data(); }
+  auto_entry* end() { return pool_.data() + count_; }
+  const auto_entry* begin() const { return pool_.data(); }
+  const auto_entry* end() const { return pool_.data() + count_; }
+  auto_entry& back() { return pool_[count_ - 1]; }
+
+  // A cleared entry at the end.
+  auto_entry& add() {
+    if (count_ == pool_.size()) {
+      pool_.emplace_back();
+    } else {
+      pool_[count_].clear();
+    }
+    return pool_[count_++];
+  }
+  void clear() { count_ = 0; }
+
+ private:
+  std::vector<auto_entry> pool_;  // the entries, and spare ones after them
+  std::size_t count_ = 0;
+};
+
 // What read_area found in a run of lines.  Reused between calls: clear()
 // keeps the buffers.
 struct area_reading {
-  std::vector<auto_entry> entries;   // in the order of their first lines
+  entry_list entries;                // in the order of their first lines
   std::vector<line_role> roles;      // one per line given
   std::vector<drop_reason> reasons;  // one per line given
   struct area {
@@ -67,10 +97,9 @@ struct area_reading {
   // Empties the reading, keeping the entries' buffers for the next call.
   void clear();
   // A cleared entry at the end of entries, reusing a spare one's buffers.
-  auto_entry& add_entry();
+  auto_entry& add_entry() { return entries.add(); }
 
   // Scratch space of read_area, kept between calls.
-  std::vector<auto_entry> spare;
   std::vector<std::uint64_t> sketches;
   // The words of every line and the shapes seen of them: the words of
   // line N are tokens[word_starts[N]] up to tokens[word_starts[N + 1]].
