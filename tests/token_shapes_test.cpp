@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace listprep::shapes {
@@ -67,6 +71,60 @@ TEST(TokenShapes, SplitKeepsAtMostItsWordsAndBytes) {
   const std::string long_word(1000, 'x');
   ASSERT_EQ(split(long_word, tokens.data()), 1u);
   EXPECT_EQ(tokens[0].end, kScanLength);
+}
+
+// The words split finds, as (begin, end) pairs.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> words_of(
+    std::string_view line, bool bytewise) {
+  std::array<token, kMaxTokens> tokens;
+  const std::size_t count = bytewise ? split_bytewise(line, tokens.data())
+                                     : split(line, tokens.data());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> words;
+  for (std::size_t i = 0; i < count; ++i) {
+    words.emplace_back(tokens[i].begin, tokens[i].end);
+  }
+  return words;
+}
+
+// Split takes sixteen bytes at a time where the machine can: it must find
+// the words the byte-by-byte split finds, whatever byte stands wherever,
+// on lines of every length around its steps and around the bytes looked
+// at, and when words run past the most kept.
+TEST(TokenShapes, SplitFindsTheWordsOfTheBytewiseSplit) {
+  const std::vector<std::size_t> lengths = {0,   1,   2,   7,   15,  16,  17,
+                                            31,  33,  63,  64,  65,  100, 127,
+                                            128, 129, 319, 320, 321, 400};
+  for (const std::size_t length : lengths) {
+    for (int c = 0; c < 256; ++c) {
+      // Every byte at a few places in words of three bytes.
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line += i % 4 == 3 ? ' ' : 'w';
+      for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+        if (at >= length) continue;
+        std::string changed = line;
+        changed[at] = static_cast<char>(c);
+        SCOPED_TRACE(testing::Message()
+                     << "length " << length << ", byte " << c << " at " << at);
+        ASSERT_EQ(words_of(changed, false), words_of(changed, true));
+      }
+    }
+  }
+  std::mt19937 random(7);
+  const std::string bytes = std::string("aZ9.,-_ \t\xb1\xdb\xff\x7f\x82@{}[]") +
+                            std::string(1, '\0') + "\x1b";
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 400, ' ');
+    const bool words_only = round % 2 == 0;
+    for (char& c : line) {
+      const std::size_t pick = random() % bytes.size();
+      c = words_only && pick >= 8 ? 'x' : bytes[pick];
+    }
+    SCOPED_TRACE(line);
+    ASSERT_EQ(words_of(line, false), words_of(line, true));
+  }
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "ab ";
+  EXPECT_EQ(words_of(many, false), words_of(many, true));
 }
 
 TEST(TokenShapes, ShapesOfWords) {

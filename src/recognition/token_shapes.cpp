@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <iterator>
 #include <utility>
+
+#include "text/byte_words.h"
 
 namespace listprep::shapes {
 namespace {
@@ -283,9 +287,114 @@ bool markup_at(std::string_view line, std::size_t i, std::size_t n) {
   return i + 1 < n && line[i + 1] == '{';
 }
 
+#if defined(__SSE2__)
+// The blanks split stops at, as the ranges of signed codes that the
+// vector split tests sixteen bytes at a time; checked against kKinds.
+constexpr int kBlankRanges[][2] = {
+    {0, ' '}, {0x7F, 0x7F}, {0xB0 - 256, 0xDF - 256}, {-1, -1}};
+static_assert([] {
+  for (int c = 0; c < 256; ++c) {
+    const int code = c < 128 ? c : c - 256;
+    bool in_range = false;
+    for (const auto& range : kBlankRanges) {
+      in_range = in_range || (code >= range[0] && code <= range[1]);
+    }
+    if (in_range != (kKinds[static_cast<std::size_t>(c)] == byte_kind::blank)) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+// One bit for each byte of the first kScanLength of a line, set for the
+// bytes of its words.
+using word_bits = std::array<std::uint64_t, kScanLength / 64>;
+static_assert(kScanLength % 64 == 0);
+
+// The bits of the bytes of words among the sixteen at BYTES, or -1 when
+// an escape or markup among them calls for the byte-by-byte split.
+[[gnu::always_inline]] inline int sixteen_word_bytes(const char* bytes) {
+  const __m128i loaded = byte_words::load16(bytes);
+  const __m128i escapes = _mm_or_si128(
+      _mm_cmpeq_epi8(loaded, _mm_set1_epi8(static_cast<char>(kEscape))),
+      _mm_cmpeq_epi8(loaded, _mm_set1_epi8('@')));
+  const __m128i blanks = _mm_or_si128(
+      _mm_or_si128(byte_words::in_signed_range(loaded, kBlankRanges[0][0],
+                                               kBlankRanges[0][1]),
+                   byte_words::in_signed_range(loaded, kBlankRanges[1][0],
+                                               kBlankRanges[1][1])),
+      _mm_or_si128(byte_words::in_signed_range(loaded, kBlankRanges[2][0],
+                                               kBlankRanges[2][1]),
+                   byte_words::in_signed_range(loaded, kBlankRanges[3][0],
+                                               kBlankRanges[3][1])));
+  if (_mm_movemask_epi8(escapes) != 0) return -1;
+  return ~_mm_movemask_epi8(blanks) & 0xffff;
+}
+
+// Sets in BITS the bytes of words among the first N (at most kScanLength)
+// of LINE, sixteen at a time, the last sixteen ending where they end;
+// false when an escape or markup calls for the byte-by-byte split.
+bool find_word_bytes(std::string_view line, std::size_t n, word_bits& bits) {
+  bits.fill(0);
+  if (n < 16) {
+    // Zeros after the line: blanks.
+    char padded[16] = {};
+    std::copy_n(line.data(), n, padded);
+    const int word_bytes = sixteen_word_bytes(padded);
+    bits[0] = static_cast<std::uint64_t>(word_bytes);
+    return word_bytes >= 0;
+  }
+  for (std::size_t i = 0;; i += 16) {
+    // The last sixteen overlap the ones before them: their bits agree.
+    const std::size_t at = std::min(i, n - 16);
+    const int word_bytes = sixteen_word_bytes(line.data() + at);
+    if (word_bytes < 0) return false;
+    const auto sixteen = static_cast<std::uint64_t>(word_bytes);
+    const std::size_t shift = at % 64;
+    bits[at / 64] |= sixteen << shift;
+    if (shift > 48) bits[at / 64 + 1] |= sixteen >> (64 - shift);
+    if (at == n - 16) return true;
+  }
+}
+#endif
+
 }  // namespace
 
 std::size_t split(std::string_view line, token* out) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, where no escape or markup needs a closer look:
+  // a word starts at a word byte after a blank, and ends at a blank after
+  // a word byte.
+  const std::size_t n = line.size() < kScanLength ? line.size() : kScanLength;
+  word_bits bits;
+  if (find_word_bytes(line, n, bits)) {
+    std::size_t begun = 0;
+    std::size_t ended = 0;
+    std::uint64_t before = 0;  // the last byte of the word before: a blank
+    for (std::size_t w = 0; w * 64 < n && ended < kMaxTokens; ++w) {
+      const std::uint64_t here = bits[w];
+      const std::uint64_t after_word_byte = (here << 1) | before;
+      before = here >> 63;
+      std::uint64_t starts = here & ~after_word_byte;
+      std::uint64_t ends = ~here & after_word_byte;
+      for (; starts != 0 && begun < kMaxTokens; starts &= starts - 1) {
+        out[begun++].begin = static_cast<std::uint32_t>(
+            w * 64 + static_cast<std::size_t>(std::countr_zero(starts)));
+      }
+      for (; ends != 0 && ended < begun; ends &= ends - 1) {
+        out[ended++].end = static_cast<std::uint32_t>(
+            w * 64 + static_cast<std::size_t>(std::countr_zero(ends)));
+      }
+    }
+    // A word that runs to a whole word of bits' end.
+    if (ended < begun) out[ended++].end = static_cast<std::uint32_t>(n);
+    return ended;
+  }
+#endif
+  return split_bytewise(line, out);
+}
+
+std::size_t split_bytewise(std::string_view line, token* out) {
   const std::size_t n = line.size() < kScanLength ? line.size() : kScanLength;
   std::size_t count = 0;
   std::size_t i = 0;

@@ -54,6 +54,9 @@ inline constexpr std::size_t kMaxTokens = 48;
 // AmigaGuide markup ("@{b}", "@{ub}"), writing at most kMaxTokens of them to
 // OUT; returns how many were written.
 std::size_t split(std::string_view line, token* out);
+// The same, byte by byte: what split gives on every machine, and where a
+// line holds escapes or markup.
+std::size_t split_bytewise(std::string_view line, token* out);
 
 // The shape of one word.
 enum class shape : unsigned char {

@@ -79,6 +79,17 @@ inline unsigned equal_mask(__m128i bytes, char c) {
   return static_cast<unsigned>(
       _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
 }
+// 0xff in each of the sixteen bytes of BYTES whose code lies in [FIRST,
+// LAST] compared as signed_code does (codes 128 to 255 as -128 to -1),
+// with -128 <= FIRST <= LAST <= 126 or FIRST == LAST; 0 in the others.
+[[gnu::always_inline]] inline __m128i in_signed_range(__m128i bytes, int first,
+                                                      int last) {
+  if (first == last)
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(first)));
+  return _mm_andnot_si128(
+      _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(first))),
+      _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(last + 1))));
+}
 #endif
 
 // The index of the byte that the lowest (or highest) set high bit marks.
