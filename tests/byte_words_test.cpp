@@ -47,6 +47,16 @@ std::size_t find_any_model(std::string_view text, std::string_view bytes) {
   return i;
 }
 
+bool single_spaced_model(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int code = static_cast<unsigned char>(text[i]);
+    if (code < ' ' || code > '~') return false;
+    if (code == ' ' && text[i - 1] == ' ') return false;
+  }
+  return true;
+}
+
 // The bits head_bits gives: one for each of the first 32 bytes that TEST
 // holds for.
 template <typename Test>
@@ -165,6 +175,7 @@ void check_all(std::string_view text, char b) {
   for (const int limit : {1, 0x20, 0x7f, 0x80}) {
     EXPECT_EQ(find_below(text, limit), find_below_model(text, limit)) << limit;
   }
+  EXPECT_EQ(single_spaced(text), single_spaced_model(text));
   check_remove<false>(text, b);
   if constexpr (kVectors) check_remove<true>(text, b);
   check_squeeze<false>(text, b);
@@ -200,6 +211,9 @@ TEST(ByteWords, MatchModelsOnMixedText) {
   const std::string alphabets[] = {
       std::string("  \t\x01\x7f\x80\xff") + "aUMD" + std::string(1, '\0'),
       std::string("abcdefgh!~\x7f U U   \n\x80"),
+      // Words and single spaces, with a rare byte that is no part of them.
+      std::string("abcdefgh!~ ijklmnopqrstuvwxyz ABCDEFG ") +
+          std::string(1, '\0') + "\x7f\x1f\x80",
       // Lines with CR LF, and the odd CR alone.
       std::string("abcdefghijklmnop \r\n\r\n\r")};
   for (const std::string& alphabet : alphabets) {

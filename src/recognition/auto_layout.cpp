@@ -10,6 +10,7 @@
 #include "recognition/listing_line.h"
 #include "recognition/token_shapes.h"
 #include "settings.h"
+#include "text/byte_words.h"
 
 namespace listprep {
 namespace {
@@ -53,49 +54,42 @@ bool has_alnum(std::string_view word) {
 
 // A line split into words, the shapes worked out as they are asked for.
 struct words {
+  static constexpr unsigned char kUnknownShape = 0xFF;
   std::string_view line;
   std::array<token, shapes::kMaxTokens> tokens;
-  mutable std::array<shape, shapes::kMaxTokens> shapes_seen;
-  mutable std::array<bool, shapes::kMaxTokens> known;
+  // The shape of each word, kUnknownShape until asked for.
+  mutable std::array<unsigned char, shapes::kMaxTokens> seen;
   std::size_t count = 0;
 
   explicit words(std::string_view text) : line(text) {
     count = shapes::split(text, tokens.data());
-    known.fill(false);
+    seen.fill(kUnknownShape);
   }
   // The words of TEXT as an earlier look split them, with the shapes that
   // look worked out (kUnknownShape for the others).
   words(std::string_view text, std::span<const token> split,
-        std::span<const unsigned char> seen)
+        std::span<const unsigned char> shapes_seen)
       : line(text), count(split.size()) {
     std::copy(split.begin(), split.end(), tokens.begin());
-    for (std::size_t i = 0; i < count; ++i) {
-      known[i] = seen[i] != kUnknownShape;
-      shapes_seen[i] = static_cast<shape>(seen[i]);
-    }
+    std::copy(shapes_seen.begin(), shapes_seen.end(), seen.begin());
   }
   // Keeps the words and the shapes worked out so far at the end of TOKENS
-  // and SEEN.
+  // and SHAPES_SEEN.
   void keep(std::vector<token>& kept_tokens,
-            std::vector<unsigned char>& seen) const {
-    kept_tokens.insert(kept_tokens.end(), tokens.begin(),
-                       tokens.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::size_t i = 0; i < count; ++i) {
-      seen.push_back(known[i] ? static_cast<unsigned char>(shapes_seen[i])
-                              : kUnknownShape);
-    }
+            std::vector<unsigned char>& shapes_seen) const {
+    const auto n = static_cast<std::ptrdiff_t>(count);
+    kept_tokens.insert(kept_tokens.end(), tokens.begin(), tokens.begin() + n);
+    shapes_seen.insert(shapes_seen.end(), seen.begin(), seen.begin() + n);
   }
-  static constexpr unsigned char kUnknownShape = 0xFF;
   std::string_view operator[](std::size_t i) const {
     return tokens[i].in(line);
   }
   shape shape_at(std::size_t i) const {
     if (i >= count) return shape::word;
-    if (!known[i]) {
-      shapes_seen[i] = shapes::shape_of((*this)[i]);
-      known[i] = true;
+    if (seen[i] == kUnknownShape) {
+      seen[i] = static_cast<unsigned char>(shapes::shape_of((*this)[i]));
     }
-    return shapes_seen[i];
+    return static_cast<shape>(seen[i]);
   }
   // Blanks between word I and the next, or up to the line's end.
   std::size_t gap_after(std::size_t i) const {
@@ -1153,28 +1147,11 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
 // ---------------------------------------------------------------------
 // Building entries.
 
-// True when PIECE is words between single spaces, as most descriptions
-// and fields are: squeezing leaves it as it is.
-bool is_squeezed(std::string_view piece) {
-  bool after_space = true;  // a space may not start PIECE
-  for (const char ch : piece) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == ' ') {
-      if (after_space) return false;
-      after_space = true;
-    } else if (shapes::is_blank_byte(c)) {
-      return false;
-    } else {
-      after_space = false;
-    }
-  }
-  return !after_space;
-}
-
 // Appends PIECE to OUT with its blanks and escapes squeezed to single
 // spaces, one space before it when OUT is not empty.
 void append_squeezed(std::string& out, std::string_view piece) {
-  if (is_squeezed(piece)) {
+  // Most descriptions and fields are words between single spaces already.
+  if (byte_words::single_spaced(piece)) {
     if (!out.empty()) out.push_back(' ');
     out.append(piece);
     return;

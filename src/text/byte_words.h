@@ -186,6 +186,36 @@ inline std::size_t skip(std::string_view text, char c) {
   return i;
 }
 
+// Whether TEXT is runs of the bytes "!" to "~" between single spaces, with
+// no space first or last: text that squeezing its blanks leaves as it is,
+// whichever bytes above "~" count as blanks.
+inline bool single_spaced(std::string_view text) {
+  const std::size_t size = text.size();
+  if (size == 0 || text.front() == ' ' || text.back() == ' ') return false;
+  std::size_t i = 0;
+  std::uint64_t space_before = 0;  // 0x80 when the byte before is a space
+  if constexpr (kWords) {
+    for (; size - i >= 8; i += 8) {
+      const std::uint64_t word = load(text.data() + i);
+      // Bytes below the space (exact as to whether there is one), above
+      // "~" and 128 to 255.
+      const std::uint64_t others =
+          ((word - repeat(' ')) & ~word) | word | ((word & ~kHighs) + kOnes);
+      if ((others & kHighs) != 0) return false;
+      const std::uint64_t spaces = equal_bits(word, ' ');
+      if ((spaces & ((spaces << 8) | space_before)) != 0) return false;
+      space_before = spaces >> 56;
+    }
+  }
+  for (bool after_space = space_before != 0; i < size; ++i) {
+    const int code = byte_code(text[i]);
+    const bool space = code == ' ';
+    if ((code < ' ' || code > '~') || (space && after_space)) return false;
+    after_space = space;
+  }
+  return true;
+}
+
 // The index of the last C in TEXT, or npos when there is none.
 template <bool Vectors = kVectors>
 inline std::size_t find_last(std::string_view text, char c) {
