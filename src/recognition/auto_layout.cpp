@@ -1114,12 +1114,14 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
   const bool starts_blank = line[0] == ' ' || line[0] == '\t';
   if (indent <= kMaxEntryIndent) {
     map_line(w, m);
-    csv_row row;
-    if (m.kind == family::none && map_csv(line, row)) {
-      s.kind = line_kind::candidate;
-      s.fam = family::csv;
-      s.name_column = column16(row.name);
-      return s;
+    if (m.kind == family::none) {
+      csv_row row;
+      if (map_csv(line, row)) {
+        s.kind = line_kind::candidate;
+        s.fam = family::csv;
+        s.name_column = column16(row.name);
+        return s;
+      }
     }
     if (m.kind != family::none) {
       s.kind = line_kind::candidate;

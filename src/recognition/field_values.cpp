@@ -89,6 +89,11 @@ std::optional<std::uint64_t> read_byte_count(std::string_view text) {
 // TEXT without a trailing " bytes" or " byte" (any case, one or more
 // blanks before it); nothing when it has no such ending.
 std::optional<std::string_view> without_bytes_unit(std::string_view text) {
+  // Most texts end otherwise.
+  if (text.empty() ||
+      (lower(text.back()) != 's' && lower(text.back()) != 'e')) {
+    return std::nullopt;
+  }
   for (const std::string_view unit : {"bytes", "byte"}) {
     if (text.size() <= unit.size()) continue;
     const std::size_t at = text.size() - unit.size();
@@ -166,13 +171,19 @@ int month_number(std::string_view name) {
       "january", "february", "march",     "april",   "may",      "june",
       "july",    "august",   "september", "october", "november", "december"};
   if (name.size() < 3 || name.size() > 9) return 0;
+  // Each month's first three letters are its own, and every form of its
+  // name starts with them.
+  const char a = lower(name[0]);
+  const char b = lower(name[1]);
+  const char c = lower(name[2]);
   for (std::size_t i = 0; i < std::size(kNames); ++i) {
-    if (lower(name[0]) != kNames[i][0]) continue;
-    if (equal_ignoring_case(name, kNames[i]) ||
-        equal_ignoring_case(name, kNames[i].substr(0, 3)) ||
+    const std::string_view full = kNames[i];
+    if (a != full[0] || b != full[1] || c != full[2]) continue;
+    if (name.size() == 3 || equal_ignoring_case(name, full) ||
         (i == 8 && equal_ignoring_case(name, "sept"))) {
       return static_cast<int>(i) + 1;
     }
+    return 0;
   }
   return 0;
 }

@@ -35,10 +35,11 @@ inline bool is_blank_byte(unsigned char c) {
   return kind_of(c) == byte_kind::blank;
 }
 
-// A word of a line: the bytes [begin, end) of the line.
+// A word of a line: the bytes [begin, end) of the line.  Left unset when
+// made without values: split writes a line's words before they are read.
 struct token {
-  std::uint32_t begin = 0;
-  std::uint32_t end = 0;
+  std::uint32_t begin;
+  std::uint32_t end;
   // The word in LINE, the line split; its bounds lie in the line.
   std::string_view in(std::string_view line) const {
     return {line.data() + begin, end - begin};
