@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -301,6 +303,11 @@ TEST(TokenShapes, NamesWithExtensions) {
         "biz/dbase.zip", "Inc.", "x.Read-Me", "x.library1"}) {
     EXPECT_FALSE(is_name_with_extension(word)) << word;
   }
+  // A word that starts with a dot, at the very start of its buffer: no
+  // byte before it is read (the sanitizers see one that is).
+  const std::unique_ptr<char[]> buffer(new char[6]);
+  std::memcpy(buffer.get(), ".a.zip", 6);
+  EXPECT_FALSE(is_name_with_extension(std::string_view(buffer.get(), 6)));
 }
 
 }  // namespace

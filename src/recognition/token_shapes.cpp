@@ -467,43 +467,43 @@ std::string_view without_marks(std::string_view word) {
 }
 
 bool is_name_with_extension(std::string_view w) {
-  if (w.size() < 3 || w.size() > 60) return false;
+  if (w.size() < 3 || w.size() > 60 || !is_name_byte(at(w, 0))) return false;
   std::size_t dot = w.size() - 1;
   while (dot > 0 && w[dot] != '.') --dot;
-  if (dot == 0 || dot + 1 >= w.size() || w.size() - dot - 1 > 8) {
+  if (dot == 0 || dot + 1 >= w.size() || w.size() - dot - 1 > 8 ||
+      w[dot - 1] == '.') {
     return false;
   }
+  // The extension: letters and digits; a longer one is a word of letters,
+  // not all capitals: "library", "ReadMe", "guide".
   const std::string_view extension = w.substr(dot + 1);
-  // Longer extensions are words of letters, not all capitals: "library",
-  // "ReadMe", "guide".
-  const bool letters =
-      std::all_of(extension.begin(), extension.end(), [](char c) {
-        const byte_kind k = kKinds[static_cast<unsigned char>(c)];
-        return k == byte_kind::lower || k == byte_kind::upper;
-      });
-  if (extension.size() > 4 && (!letters || !has_lower(extension))) {
-    return false;
+  bool ext_digit = false;
+  bool ext_lower = false;
+  for (const char ch : extension) {
+    const byte_kind k = kKinds[static_cast<unsigned char>(ch)];
+    if (k != byte_kind::upper && k != byte_kind::lower &&
+        k != byte_kind::digit && k != byte_kind::letter) {
+      return false;
+    }
+    ext_digit = ext_digit || (k != byte_kind::upper && k != byte_kind::lower);
+    ext_lower = ext_lower || k == byte_kind::lower;
   }
-  if (!std::all_of(extension.begin(), extension.end(), [](char c) {
-        return is_alnum(static_cast<unsigned char>(c));
-      })) {
-    return false;
-  }
+  if (extension.size() > 4 && (ext_digit || !ext_lower)) return false;
+  // The name before it: name bytes, with inner dots ("foo.tar.gz",
+  // "v1.2.lha") but not two in a row; the first byte is a name byte.
   bool letter = false;
-  for (std::size_t i = 0; i < dot; ++i) {
+  for (std::size_t i = 1; i < dot; ++i) {
     const unsigned char c = at(w, i);
     if (c == '.') {
-      // Inner dots ("foo.tar.gz", "v1.2.lha"), not two in a row.
       if (w[i - 1] == '.') return false;
       continue;
     }
     if (!is_name_byte(c)) return false;
     letter = letter || !is_digit(c);
   }
-  if (!is_name_byte(at(w, 0)) || w[dot - 1] == '.') return false;
+  letter = letter || !is_digit(at(w, 0));
   // "3.1", "1.2" and "12.50" are numbers, not names.
-  const std::string_view ext = w.substr(dot + 1);
-  return letter || !all_digits(ext);
+  return letter || !all_digits(extension);
 }
 
 std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
