@@ -5,6 +5,7 @@
 
 #include "conversion/cut_points.h"
 #include "io/screen_replay.h"
+#include "text/byte_words.h"
 
 namespace listprep {
 namespace {
@@ -45,7 +46,8 @@ std::size_t after_lines(std::string_view bytes, std::size_t lines,
 std::size_t after_last_blank_line(std::string_view bytes, std::size_t from) {
   std::size_t end = bytes.size();  // the end of the line looked at
   while (end > from) {
-    const std::size_t before = bytes.rfind('\n', end - 1);
+    const std::size_t before =
+        byte_words::find_last(bytes.substr(0, end), '\n');
     const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
     const std::string_view line = bytes.substr(start, end - start);
     if (start >= from && end < bytes.size() &&
