@@ -57,7 +57,10 @@ std::optional<std::uint64_t> append_digits(std::uint64_t value,
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   for (const char c : digits) {
     const auto d = static_cast<std::uint64_t>(c - '0');
-    if (value > (kMax - d) / 10) return std::nullopt;
+    // VALUE * 10 + D would pass kMax; said without a division a digit.
+    if (value > kMax / 10 || (value == kMax / 10 && d > kMax % 10)) {
+      return std::nullopt;
+    }
     value = value * 10 + d;
   }
   return value;
