@@ -1127,8 +1127,15 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
       s.kind = line_kind::candidate;
       s.fam = m.kind;
       s.design = m.kind == family::name_fields && is_design_line(w);
-      s.name_column = column16(visual_column(line, m.name_column));
-      s.text_column = column16(visual_column(line, m.text_column));
+      // Tabs are rare: looked for once, up to the further column.
+      const std::size_t further = std::max(m.name_column, m.text_column);
+      const bool tabs = line.substr(0, further).find('\t') != line.npos;
+      s.name_column =
+          column16(tabs ? visual_column(line, m.name_column)
+                        : std::min<std::size_t>(m.name_column, line.size()));
+      s.text_column =
+          column16(tabs ? visual_column(line, m.text_column)
+                        : std::min<std::size_t>(m.text_column, line.size()));
       return s;
     }
   }
@@ -1325,10 +1332,19 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
   e.name.append(ext);
 }
 
+// What every credit marker starts with.
+constexpr std::string_view kCreditMarkerStart = "Upl";
+static_assert(std::all_of(std::begin(kCreditMarkers), std::end(kCreditMarkers),
+                          [](std::string_view marker) {
+                            return marker.starts_with(kCreditMarkerStart);
+                          }));
+
 // Cuts the uploader credit ("Uploaded by: NAME", "Upl: NAME") off E's
 // description, keeping the name as a field.
 void cut_credit(auto_entry& e) {
   std::string& d = e.description;
+  // Most descriptions hold no marker's first letters.
+  if (d.find(kCreditMarkerStart) == std::string::npos) return;
   std::size_t at = std::string::npos;
   for (const std::string_view marker : kCreditMarkers) {
     for (std::size_t p = d.find(marker); p != std::string::npos;
