@@ -241,7 +241,7 @@ conversion_outcome convert_one(open_capture& capture, const settings& config,
     file_source source(capture.file);
     auto_conversion run(source, listing, echo, config);
     const unsigned cores = usable_cores();
-    run_on_threads(run, cores > 1 ? std::min(cores, kAutoWorkers) : 0);
+    run_on_threads(run, cores > 1 ? std::min(cores - 1, kAutoWorkers) : 0);
     const int error =
         run.read_failed() ? (source.error() != 0 ? source.error() : EIO) : 0;
     conversion_outcome outcome{run.write_failed(), error, run.entries(),

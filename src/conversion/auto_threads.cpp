@@ -11,12 +11,13 @@ namespace listprep {
 namespace {
 
 // The windows in flight, each in the slot of its number modulo the slots:
-// this thread takes a window into a free slot, a worker reads it, and
-// this thread writes the slots in order and frees them.
+// this thread takes a window into a free slot, a worker (or this thread,
+// while it waits for the oldest) reads it, and this thread writes the
+// slots in order and frees them.
 class window_schedule {
  public:
   window_schedule(auto_conversion& run, unsigned workers)
-      : run_(run), slots_(workers + 1) {
+      : run_(run), slots_(workers + 2) {
     for (unsigned i = 0; i < workers; ++i) {
       try {
         threads_.emplace_back([this] { work(); });
@@ -50,9 +51,23 @@ class window_schedule {
       }
       if (written_ == taken_) break;
       slot& head = slots_[written_ % slots_.size()];
+      // Until the oldest window is read, this thread reads one that no
+      // worker has taken yet: one thread a core, none idle.
+      slot* unread = nullptr;
       {
         std::unique_lock<std::mutex> hold(lock_);
-        read_.wait(hold, [&head] { return head.read; });
+        if (!head.read && handed_ < taken_) {
+          unread = &slots_[handed_ % slots_.size()];
+          ++handed_;
+        } else {
+          read_.wait(hold, [&head] { return head.read; });
+        }
+      }
+      if (unread != nullptr) {
+        read_window(unread->window, cr_ends_lines_, run_.screen());
+        const std::lock_guard<std::mutex> hold(lock_);
+        unread->read = true;
+        continue;
       }
       run_.write_window(head.window);
       held_ -= head.window.bytes.size();

@@ -8,13 +8,15 @@
 
 namespace listprep {
 
-// Most workers worth having: the windows in flight, one more than the
+// Most workers worth having: the windows in flight, two more than the
 // workers, hold the memory a conversion takes.
 inline constexpr unsigned kAutoWorkers = 3;
 
 // Converts RUN's capture, reading its windows on up to WORKERS threads
-// besides this one, which takes the windows from the capture and writes
-// them.  With WORKERS 0, or no thread to be had, as RUN.run() does.
+// besides this one, which takes the windows from the capture, writes them,
+// and reads one itself while the oldest is not read yet: WORKERS is best
+// one less than the cores.  With WORKERS 0, or no thread to be had, as
+// RUN.run() does.
 void run_on_threads(auto_conversion& run, unsigned workers);
 
 }  // namespace listprep
