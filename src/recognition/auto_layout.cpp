@@ -1129,7 +1129,8 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
       s.design = m.kind == family::name_fields && is_design_line(w);
       // Tabs are rare: looked for once, up to the further column.
       const std::size_t further = std::max(m.name_column, m.text_column);
-      const bool tabs = line.substr(0, further).find('\t') != line.npos;
+      const bool tabs =
+          line.substr(0, further).find('\t') != std::string_view::npos;
       s.name_column =
           column16(tabs ? visual_column(line, m.name_column)
                         : std::min<std::size_t>(m.name_column, line.size()));

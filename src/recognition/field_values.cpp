@@ -170,7 +170,7 @@ int small_number(std::string_view digits) {
 // The month that NAME, an English month name in full or in three letters
 // ("Sept" too), stands for, 1..12; 0 for any other word.
 int month_number(std::string_view name) {
-  constexpr std::string_view kNames[] = {
+  static constexpr std::string_view kNames[] = {
       "january", "february", "march",     "april",   "may",      "june",
       "july",    "august",   "september", "october", "november", "december"};
   if (name.size() < 3 || name.size() > 9) return 0;
