@@ -9,8 +9,9 @@
 namespace listprep {
 
 // Most workers worth having: the windows in flight, two more than the
-// workers, hold the memory a conversion takes.
-inline constexpr unsigned kAutoWorkers = 3;
+// workers, hold the memory a conversion takes (at most four of them keep
+// it under 64 MiB on the hardest captures tried).
+inline constexpr unsigned kAutoWorkers = 2;
 
 // Converts RUN's capture, reading its windows on up to WORKERS threads
 // besides this one, which takes the windows from the capture, writes them,
