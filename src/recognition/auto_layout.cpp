@@ -992,11 +992,10 @@ std::optional<std::uint64_t> bytes_of(std::string_view word) {
 }
 
 // The column on screen of byte OFFSET of LINE, tabs stopping every eight
-// columns.
-std::size_t visual_column(std::string_view line, std::size_t offset) {
-  if (line.substr(0, offset).find('\t') == std::string_view::npos) {
-    return std::min(offset, line.size());
-  }
+// columns; TABS says whether LINE holds a tab before OFFSET.
+std::size_t visual_column(std::string_view line, std::size_t offset,
+                          bool tabs) {
+  if (!tabs) return std::min(offset, line.size());
   std::size_t column = 0;
   for (std::size_t i = 0; i < offset && i < line.size(); ++i) {
     column = line[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
@@ -1131,12 +1130,8 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
       const std::size_t further = std::max(m.name_column, m.text_column);
       const bool tabs =
           line.substr(0, further).find('\t') != std::string_view::npos;
-      s.name_column =
-          column16(tabs ? visual_column(line, m.name_column)
-                        : std::min<std::size_t>(m.name_column, line.size()));
-      s.text_column =
-          column16(tabs ? visual_column(line, m.text_column)
-                        : std::min<std::size_t>(m.text_column, line.size()));
+      s.name_column = column16(visual_column(line, m.name_column, tabs));
+      s.text_column = column16(visual_column(line, m.text_column, tabs));
       return s;
     }
   }

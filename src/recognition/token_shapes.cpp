@@ -824,18 +824,17 @@ shape shape_of(std::string_view word) {
     return shape_of_bracketed(word);
   }
   if (first == '.') return shape_of_extension(word);
-  if (is_letters(word)) {
-    // Of the tests below only these can hold for a word of letters.
-    if (is_permissions(word) || is_protection(word)) return shape::permissions;
-    if (month_number(word) != 0) return shape::month;
-    return shape_of_bare_word(word);
-  }
+  // A word of letters, as most are, is no label, entry number, CRC or
+  // name with an extension: those tests are left out for it.
+  const bool letters = is_letters(word);
   if (is_permissions(word) || is_protection(word)) return shape::permissions;
-  if (is_label(word)) return shape::label;
+  if (!letters && is_label(word)) return shape::label;
   if (month_number(word) != 0) return shape::month;
-  if (is_entry_number(word)) return shape::entry_number;
-  if (is_crc(word)) return shape::hex;
-  if (is_name_with_extension(word)) return shape::name;
+  if (!letters) {
+    if (is_entry_number(word)) return shape::entry_number;
+    if (is_crc(word)) return shape::hex;
+    if (is_name_with_extension(word)) return shape::name;
+  }
   return shape_of_bare_word(word);
 }
 
