@@ -16,7 +16,11 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/xattr.h>
 #endif
 
 #include "command_line.h"
@@ -32,6 +36,10 @@
 
 namespace listprep {
 namespace {
+
+// The standard descriptors (bit N for descriptor N) that were closed when
+// the program started and now lead to the null device.
+unsigned reopened_standard = 0;
 
 // The temporary listing, removed again if a signal ends the run before it
 // has been put in place.
@@ -418,33 +426,81 @@ struct output_target {
   bool process_stream = false;  // one of the process's own streams
   bool directory = false;
   bool is_stdout = false;  // the very file standard output writes to
+  // NAME leads to a descriptor that the caller did not hand over: one the
+  // program opened itself (a capture), or a standard one that was closed.
+  bool not_handed_over = false;
 };
 
+// What a path into the process's own descriptors stands for.
+constexpr int kNoStream = -1;       // none: an ordinary path
+constexpr int kUnknownStream = -2;  // a stream whose descriptor is not known
+
 #ifndef _WIN32
-// Whether PATH names one of a process's open files through /proc or
-// /dev/fd, or a device file of standard streams, once the folders on its
-// way are resolved.
-bool names_process_stream(const std::filesystem::path& path) {
+// The digits of TEXT as a number, or -1 when TEXT is not all digits.
+long digits_value(std::string_view text) {
+  if (text.empty() || text.size() > 9) return -1;
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The descriptor of this process that PATH names through /proc or /dev/fd,
+// or as /dev/stdin, /dev/stdout or /dev/stderr, once the folders on its
+// way are resolved (/proc/self becomes /proc/PID); kUnknownStream for
+// another path into /proc, kNoStream for any other path.
+int process_stream_descriptor(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
   std::error_code ignored;
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   const fs::path real_folder = fs::weakly_canonical(folder, ignored);
   const std::string full = (real_folder / path.filename()).generic_string();
-  return full.starts_with("/proc/") || full.starts_with("/dev/fd/") ||
-         full == "/dev/stdout" || full == "/dev/stderr" || full == "/dev/stdin";
+  if (full == "/dev/stdin") return 0;
+  if (full == "/dev/stdout") return 1;
+  if (full == "/dev/stderr") return 2;
+  const std::string_view view = full;
+  const std::string_view dev_fd = "/dev/fd/";
+  if (view.starts_with(dev_fd)) {
+    const long fd = digits_value(view.substr(dev_fd.size()));
+    return fd >= 0 ? static_cast<int>(fd) : kUnknownStream;
+  }
+  if (!view.starts_with("/proc/")) return kNoStream;
+  // /proc/PID/fd/N or /proc/PID/task/TID/fd/N, PID this process.
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/";
+  const std::size_t fd_folder = view.rfind("/fd/");
+  if (!view.starts_with(own) || fd_folder == std::string_view::npos) {
+    return kUnknownStream;
+  }
+  const std::string_view between =
+      view.substr(own.size() - 1, fd_folder - (own.size() - 1));
+  if (!between.empty() && !between.starts_with("/task/")) return kUnknownStream;
+  const long fd = digits_value(view.substr(fd_folder + 4));
+  return fd >= 0 ? static_cast<int>(fd) : kUnknownStream;
 }
 #endif
 
 // Follows NAME's symbolic links to the file they lead to.  Returns false
-// with errno set when they go round in a loop or cannot be read.
-bool find_target(const std::string& name, output_target& target) {
+// with errno set when they go round in a loop or cannot be read, or when
+// one of them names a descriptor in OWN or a standard one that was closed
+// when the program started (target.not_handed_over is then set).
+bool find_target(const std::string& name,
+                 [[maybe_unused]] const std::vector<int>& own,
+                 output_target& target) {
   namespace fs = std::filesystem;
   fs::path path = name;
   for (int hops = 0;; ++hops) {
 #ifndef _WIN32
-    if (names_process_stream(path))
-      target.direct = target.process_stream = true;
+    const int fd = process_stream_descriptor(path);
+    if (fd != kNoStream) target.direct = target.process_stream = true;
+    if ((fd >= 0 && fd <= 2 && (reopened_standard & (1u << fd)) != 0) ||
+        std::find(own.begin(), own.end(), fd) != own.end()) {
+      target.not_handed_over = true;
+      errno = EBADF;
+      return false;
+    }
 #endif
     std::error_code error;
     const fs::file_status link = fs::symlink_status(path, error);
@@ -477,12 +533,41 @@ bool find_target(const std::string& name, output_target& target) {
   return true;
 }
 
-// Creates a new temporary file beside TARGET, named TARGET.XXXXXX, readable
-// and writable as any newly created file; returns nullptr with errno set on
-// failure.
+// The folder a temporary file beside PATH is made in, as messages show it.
+std::string folder_of(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? std::string(".") : folder;
+}
+
+// A temporary name is its target's with a dot and six letters after it.
+constexpr std::size_t kTempSuffix = 7;
+
+// What the temporary names beside TARGET start with: TARGET itself, or
+// TARGET with its file name cut short enough that a suffix still fits the
+// folder's limit on the length of a name.
+std::string temp_stem(const std::string& target) {
+  namespace fs = std::filesystem;
+  std::size_t limit = 255;
+#ifndef _WIN32
+  const long folder_limit = pathconf(folder_of(target).c_str(), _PC_NAME_MAX);
+  if (folder_limit > static_cast<long>(kTempSuffix)) {
+    limit = static_cast<std::size_t>(folder_limit);
+  }
+#endif
+  const fs::path path = target;
+  const std::string file = path.filename().string();
+  if (file.size() + kTempSuffix <= limit) return target;
+  return (path.parent_path() / file.substr(0, limit - kTempSuffix)).string();
+}
+
+// Creates a new temporary file beside TARGET, named TARGET.XXXXXX (TARGET's
+// file name cut short where the folder's names cannot be that long),
+// readable and writable as any newly created file; returns nullptr with
+// errno set on failure.
 std::FILE* create_temp(const std::string& target, const command_system& sys) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  if (target.size() + 8 > sizeof temp_name) {
+  const std::string stem = temp_stem(target);
+  if (stem.size() + kTempSuffix + 1 > sizeof temp_name) {
     errno = ENAMETOOLONG;
     return nullptr;
   }
@@ -490,7 +575,7 @@ std::FILE* create_temp(const std::string& target, const command_system& sys) {
   std::minstd_rand pick(seed());
   std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = target + ".";
+    std::string name = stem + ".";
     for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
     std::snprintf(temp_name, sizeof temp_name, "%s", name.c_str());
     errno = 0;
@@ -511,10 +596,53 @@ void discard_temp() {
   temp_exists = 0;
 }
 
+#ifdef __linux__
+// The names of the extended attributes of the file at PATH, each ended by
+// a NUL; empty when it has none or the file system keeps none.
+std::vector<char> attribute_names(const char* path) {
+  std::vector<char> names;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = listxattr(path, nullptr, 0);
+    if (size <= 0) break;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = listxattr(path, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return names;
+    }
+    if (errno != ERANGE) break;  // ERANGE: one was added meanwhile
+  }
+  return {};
+}
+
+// Gives the file FD the access ACL and the user attributes of the file at
+// TARGET.  Others are the system's to set (a security label is the new
+// file's own), and what cannot be copied is left out, as the owner is.
+void take_over_attributes(int fd, const char* target) {
+  const std::vector<char> names = attribute_names(target);
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size();) {
+    const char* name = names.data() + at;
+    const std::string_view shown(name, strnlen(name, names.size() - at));
+    at += shown.size() + 1;
+    if (shown != "system.posix_acl_access" && !shown.starts_with("user.")) {
+      continue;
+    }
+    const ssize_t size = getxattr(target, name, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = getxattr(target, name, value.data(), value.size());
+    if (got < 0) continue;
+    static_cast<void>(
+        fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0));
+  }
+}
+#endif
+
 // Gives the temporary listing FILE the permission bits of the listing at
-// TARGET that it is to replace and, where the process may (as root), its
-// owner and group, as sed -i does.  A new listing keeps the bits it was
-// created with.
+// TARGET that it is to replace, its access ACL and user attributes and,
+// where the process may (as root), its owner and group, as sed -i does.
+// A new listing keeps the bits it was created with.
 void take_over_mode([[maybe_unused]] std::FILE* file,
                     [[maybe_unused]] const std::string& target) {
 #ifndef _WIN32
@@ -527,12 +655,10 @@ void take_over_mode([[maybe_unused]] std::FILE* file,
   }
   static_cast<void>(fchmod(fd, old.st_mode & 07777));
 #endif
-}
-
-// The folder a temporary file beside PATH is made in, as messages show it.
-std::string folder_of(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? std::string(".") : folder;
+#ifdef __linux__
+  // After the mode: an ACL sets the group bits again, to its mask.
+  take_over_attributes(fileno(file), target.c_str());
+#endif
 }
 
 // Writes the listing to a temporary file beside OPTIONS.output (beside the
@@ -545,11 +671,20 @@ int convert_to_file(const command_options& options,
                     std::vector<open_capture>& captures,
                     const command_system& sys) {
   const std::string& name = options.output;
+  // Descriptors the program opened itself: a path that leads to one of
+  // them is no place for the listing.
+  std::vector<int> own;
+#ifndef _WIN32
+  for (const open_capture& capture : captures) {
+    if (capture.owned) own.push_back(fileno(capture.file));
+  }
+#endif
   output_target target;
   std::FILE* output = nullptr;
   std::string failure = "cannot create " + name;
-  if (!find_target(name, target)) {
+  if (!find_target(name, own, target)) {
     // errno says why
+    if (target.not_handed_over) failure = name;
   } else if (target.directory) {
     errno = EISDIR;
   } else if (target.is_stdout) {
@@ -622,6 +757,26 @@ int convert_to_file(const command_options& options,
 }
 
 }  // namespace
+
+bool open_standard_streams() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the one just found closed.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd) {
+      const int error = opened < 0 ? errno : EBADF;
+      if (opened >= 0) close(opened);
+      // Standard error may be closed too: the message is then lost, and
+      // nothing else is hurt, as no file is open yet.
+      report(stderr, "cannot open /dev/null", error);
+      return false;
+    }
+    reopened_standard |= 1u << fd;
+  }
+#endif
+  return true;
+}
 
 std::FILE* create_new_file(const char* name) {
 #ifdef _WIN32

@@ -6,6 +6,13 @@
 
 namespace listprep {
 
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on the
+// null device, so that no file opened later is given one of them: a
+// listing must never be written where names or messages go.  Call it
+// first, before anything is opened.  Returns false, after saying why where
+// standard error is open, when one could not be opened.
+bool open_standard_streams();
+
 // Creates NAME for binary writing only if no file of that name exists yet;
 // returns nullptr with errno set (EEXIST when it exists) otherwise.
 std::FILE* create_new_file(const char* name);

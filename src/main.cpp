@@ -8,4 +8,7 @@ int _dowildcard = -1;
 }
 #endif
 
-int main(int argc, char** argv) { return listprep::run_command(argc, argv); }
+int main(int argc, char** argv) {
+  if (!listprep::open_standard_streams()) return 1;
+  return listprep::run_command(argc, argv);
+}

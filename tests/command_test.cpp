@@ -1,12 +1,18 @@
 // Runs the real executable in a fresh directory and compares its exit
 // status, standard output, standard error and the files it leaves byte for
 // byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -48,21 +54,115 @@ split_result run_listprep(const fs::path& dir, const std::string& args,
   return result;
 }
 
-// Files are named by their path; a name ending in "/" is a folder.  Three
+// Files are named by their path; a name ending in "/" is a folder.  Some
 // suffixes stand for what a file is beside its bytes: "NAME@link" a
 // symbolic link NAME to the value, "NAME@mode" NAME's permission bits in
-// octal, "NAME@owner" its owner and group as "UID:GID".
+// octal, "NAME@owner" its owner and group as "UID:GID", "NAME@attr" one of
+// its extended attributes as "KEY=VALUE", "NAME@acl" its access ACL as
+// "TAG:ID:PERMS,..." (tags u, g, m, o; no id for the file's own user and
+// group; the permission bits as one octal digit), "NAME@chardev" a
+// character device NAME with the value's "MAJOR,MINOR".
 constexpr std::string_view kLink = "@link";
 constexpr std::string_view kMode = "@mode";
 constexpr std::string_view kOwner = "@owner";
+constexpr std::string_view kAttr = "@attr";
+constexpr std::string_view kAcl = "@acl";
+constexpr std::string_view kCharDevice = "@chardev";
 
-void put_files(const fs::path& dir, const files& contents) {
+// The file a name with SUFFIX stands for.
+std::string without(const std::string& name, std::string_view suffix) {
+  return name.substr(0, name.size() - suffix.size());
+}
+
+// An access ACL's text as the system keeps it in system.posix_acl_access.
+std::string acl_bytes(const std::string& text) {
+  auto put = [](std::string& out, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) out += static_cast<char>(value >> (8 * i));
+  };
+  std::string bytes;
+  put(bytes, 2, 4);  // the format's version
+  std::stringstream entries(text);
+  std::string entry;
+  while (std::getline(entries, entry, ',')) {
+    const std::size_t first = entry.find(':');
+    const std::size_t second = entry.find(':', first + 1);
+    const std::string id = entry.substr(first + 1, second - first - 1);
+    const char tag = entry[0];
+    const int code = tag == 'u'   ? (id.empty() ? 0x01 : 0x02)
+                     : tag == 'g' ? (id.empty() ? 0x04 : 0x08)
+                     : tag == 'm' ? 0x10
+                                  : 0x20;
+    put(bytes, static_cast<std::uint64_t>(code), 2);
+    put(bytes, std::stoul(entry.substr(second + 1)), 2);
+    put(bytes, id.empty() ? 0xffffffffu : std::stoul(id), 4);
+  }
+  return bytes;
+}
+
+// The text acl_bytes takes, of BYTES.
+std::string acl_text(const std::string& bytes) {
+  auto get = [&](std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+      value = value << 8 | static_cast<unsigned char>(
+                               bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+  };
+  std::string text;
+  for (std::size_t at = 4; at + 8 <= bytes.size(); at += 8) {
+    const std::uint64_t code = get(at, 2);
+    const char tag = code <= 0x02   ? 'u'
+                     : code <= 0x08 ? 'g'
+                     : code == 0x10 ? 'm'
+                                    : 'o';
+    const bool named = code == 0x02 || code == 0x08;
+    if (!text.empty()) text += ',';
+    text += std::string(1, tag) + ":" +
+            (named ? std::to_string(get(at + 4, 4)) : "") + ":" +
+            std::to_string(get(at + 2, 2));
+  }
+  return text;
+}
+
+// Whether files in DIR can carry user attributes and ACLs.
+bool keeps_attributes(const fs::path& dir) {
+  const fs::path probe = dir / ".probe";
+  write_file(probe, "");
+  const std::string acl = acl_bytes("u::6,g::4,o::4");
+  const bool kept = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0 &&
+                    setxattr(probe.c_str(), "system.posix_acl_access",
+                             acl.data(), acl.size(), 0) == 0;
+  fs::remove(probe);
+  return kept;
+}
+
+// Makes the character device MAJOR,MINOR at PATH, if this process may make
+// devices and open them for writing; returns whether it could.
+bool make_device(const fs::path& path, const std::string& numbers) {
+  const std::size_t comma = numbers.find(',');
+  const dev_t device =
+      makedev(static_cast<unsigned>(std::stoul(numbers.substr(0, comma))),
+              static_cast<unsigned>(std::stoul(numbers.substr(comma + 1))));
+  if (mknod(path.c_str(), S_IFCHR | 0666, device) != 0) return false;
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// Makes the files CONTENTS names in DIR; returns false when one of them
+// is of a kind this process cannot make here.
+bool put_files(const fs::path& dir, const files& contents) {
   for (const auto& [name, bytes] : contents) {
     if (name.ends_with(kLink)) {
-      const fs::path link = dir / name.substr(0, name.size() - kLink.size());
+      const fs::path link = dir / without(name, kLink);
       fs::create_directories(link.parent_path());
       fs::create_symlink(bytes, link);
-    } else if (name.ends_with(kMode) || name.ends_with(kOwner)) {
+    } else if (name.ends_with(kCharDevice)) {
+      if (!make_device(dir / without(name, kCharDevice), bytes)) return false;
+    } else if (name.ends_with(kMode) || name.ends_with(kOwner) ||
+               name.ends_with(kAttr) || name.ends_with(kAcl)) {
       continue;  // once the files are there
     } else if (name.ends_with('/')) {
       fs::create_directories(dir / name);
@@ -71,29 +171,57 @@ void put_files(const fs::path& dir, const files& contents) {
       write_file(dir / name, bytes);
     }
   }
+  return true;
 }
 
-// Sets the modes and owners that CONTENTS names for files put_files made.
+// Sets the modes, owners, attributes and ACLs that CONTENTS names for
+// files put_files made.
 void put_attributes(const fs::path& dir, const files& contents) {
   for (const auto& [name, value] : contents) {
     if (name.ends_with(kMode)) {
-      const fs::path file = dir / name.substr(0, name.size() - kMode.size());
+      const fs::path file = dir / without(name, kMode);
       ASSERT_EQ(chmod(file.c_str(),
                       static_cast<mode_t>(std::stoul(value, nullptr, 8))),
                 0);
     } else if (name.ends_with(kOwner)) {
-      const fs::path file = dir / name.substr(0, name.size() - kOwner.size());
+      const fs::path file = dir / without(name, kOwner);
       const std::size_t colon = value.find(':');
       ASSERT_EQ(chown(file.c_str(),
                       static_cast<uid_t>(std::stoul(value.substr(0, colon))),
                       static_cast<gid_t>(std::stoul(value.substr(colon + 1)))),
                 0);
+    } else if (name.ends_with(kAttr)) {
+      const fs::path file = dir / without(name, kAttr);
+      const std::size_t equals = value.find('=');
+      const std::string data = value.substr(equals + 1);
+      ASSERT_EQ(setxattr(file.c_str(), value.substr(0, equals).c_str(),
+                         data.data(), data.size(), 0),
+                0)
+          << std::strerror(errno);
+    } else if (name.ends_with(kAcl)) {
+      const fs::path file = dir / without(name, kAcl);
+      const std::string data = acl_bytes(value);
+      ASSERT_EQ(setxattr(file.c_str(), "system.posix_acl_access", data.data(),
+                         data.size(), 0),
+                0)
+          << std::strerror(errno);
     }
   }
 }
 
+// The value of the extended attribute KEY of PATH, or "(none)".
+std::string attribute(const fs::path& path, const std::string& key) {
+  std::string value(4096, '\0');
+  const ssize_t size =
+      getxattr(path.c_str(), key.c_str(), value.data(), value.size());
+  if (size < 0) return "(none)";
+  value.resize(static_cast<std::size_t>(size));
+  return value;
+}
+
 // The files in DIR as put_files takes them: links as links, never followed,
-// and the modes and owners of the files that EXPECTED asks about.
+// devices as devices, and the modes, owners, attributes and ACLs of the
+// files that EXPECTED asks about.
 files described(const fs::path& dir, const files& expected) {
   files found;
   for (auto e = fs::recursive_directory_iterator(dir);
@@ -103,15 +231,30 @@ files described(const fs::path& dir, const files& expected) {
       found[name + std::string(kLink)] = fs::read_symlink(e->path()).string();
     } else if (e->is_directory()) {
       found[name + "/"] = "";
+    } else if (e->is_character_file()) {
+      struct stat st {};
+      lstat(e->path().c_str(), &st);
+      found[name + std::string(kCharDevice)] =
+          std::to_string(major(st.st_rdev)) + "," +
+          std::to_string(minor(st.st_rdev));
     } else {
       found[name] = read_file(e->path());
     }
   }
   for (const auto& [name, value] : expected) {
+    if (name.ends_with(kAttr)) {
+      const std::string key = value.substr(0, value.find('='));
+      found[name] = key + "=" + attribute(dir / without(name, kAttr), key);
+      continue;
+    }
+    if (name.ends_with(kAcl)) {
+      found[name] = acl_text(
+          attribute(dir / without(name, kAcl), "system.posix_acl_access"));
+      continue;
+    }
     const bool mode = name.ends_with(kMode);
     if (!mode && !name.ends_with(kOwner)) continue;
-    const std::string file =
-        name.substr(0, name.size() - (mode ? kMode : kOwner).size());
+    const std::string file = without(name, mode ? kMode : kOwner);
     struct stat st {};
     if (lstat((dir / file).c_str(), &st) != 0) continue;
     char text[32];
@@ -416,15 +559,17 @@ TEST(Command, Table) {
        "A.ZIP\nB.ZIP\n",
        "",
        {{"a", kCaptureA}, {"b", kListingA + kListingB}}},
-      // Renamed over, the device itself would be replaced.
-      {"-o onto a device writes into it",
-       "-o /dev/null a",
+      // Renamed over, the device itself would be replaced.  The device is
+      // the test's own null device (made only where devices may be made):
+      // a faulty build must not be able to replace the machine's.
+      {"-o onto a device writes into it and leaves it a device",
+       "-o null a",
        nullptr,
-       {{"a", kCaptureA}},
+       {{"a", kCaptureA}, {"null@chardev", "1,3"}},
        0,
        "A.ZIP\n",
        "",
-       {{"a", kCaptureA}}},
+       {{"a", kCaptureA}, {"null@chardev", "1,3"}}},
       // Links are followed to the file they lead to, which is replaced
       // beside itself; the link stays a link.
       {"-o through a symbolic link replaces the file it points to",
@@ -520,6 +665,101 @@ TEST(Command, Table) {
         {"newlist.dat", kListingA},
         {"newlist.dat@mode", "640"},
         {"newlist.dat@owner", "1234:2345"}}},
+      {"the set-group-ID bit is kept",
+       "a",
+       nullptr,
+       {{"a", kCaptureA}, {"newlist.dat", kOld}, {"newlist.dat@mode", "2775"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA},
+        {"newlist.dat", kListingA},
+        {"newlist.dat@mode", "2775"}}},
+      {"the set-user-ID bit is kept",
+       "-o s a",
+       nullptr,
+       {{"a", kCaptureA}, {"s", kOld}, {"s@mode", "4750"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA}, {"s", kListingA}, {"s@mode", "4750"}}},
+      {"the ACL and user attributes go with the listing",
+       "a",
+       nullptr,
+       {{"a", kCaptureA},
+        {"newlist.dat", kOld},
+        {"newlist.dat@attr", "user.origin=area 4"},
+        {"newlist.dat@acl", "u::6,u:1234:6,g::4,m::6,o::0"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA},
+        {"newlist.dat", kListingA},
+        {"newlist.dat@attr", "user.origin=area 4"},
+        {"newlist.dat@acl", "u::6,u:1234:6,g::4,m::6,o::0"}}},
+      {"a name as long as a folder allows",
+       "-o " + std::string(255, 'n') + " a",
+       nullptr,
+       {{"a", kCaptureA}, {std::string(255, 'n'), kOld}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"a", kCaptureA}, {std::string(255, 'n'), kListingA}}},
+
+      // Closed standard streams lead to the null device: the listing never
+      // takes their place, and what would have gone there is lost.
+      {"standard output closed: the names are not in the listing",
+       "- <a >&-",
+       nullptr,
+       {{"a", kCaptureA + kCaptureB}},
+       0,
+       "",
+       "",
+       {{"a", kCaptureA + kCaptureB}, {"newlist.dat", kListingA + kListingB}}},
+      {"standard error closed: no message in the listing",
+       "- <h 2>&-",
+       nullptr,
+       {{"h", "A.ZIP  1  2  x\b\r\n"}},
+       0,
+       "A.ZIP\n",
+       "",
+       {{"h", "A.ZIP  1  2  x\b\r\n"},
+        {"newlist.dat", "A.ZIP               1  2         x\r\n"}}},
+      // A descriptor path leads to the caller's descriptors only: one that
+      // was not open is not taken for the capture opened in its place.
+      {"-o /dev/fd/3 with 3 not open: the capture is left alone",
+       "-o /dev/fd/3 a 3<&-",
+       nullptr,
+       {{"a", kCaptureA}},
+       1,
+       "",
+       "listprep: /dev/fd/3: Bad file descriptor\n",
+       {{"a", kCaptureA}}},
+      {"-o /proc/self/fd/4 with 4 not open: the second capture too",
+       "-o /proc/self/fd/4 a b 3<&- 4<&-",
+       nullptr,
+       {{"a", kCaptureA}, {"b", kCaptureB}},
+       1,
+       "",
+       "listprep: /proc/self/fd/4: Bad file descriptor\n",
+       {{"a", kCaptureA}, {"b", kCaptureB}}},
+      {"-o /dev/stdout with standard output closed",
+       "-o /dev/stdout a >&-",
+       nullptr,
+       {{"a", kCaptureA}},
+       1,
+       "",
+       "listprep: /dev/stdout: Bad file descriptor\n",
+       {{"a", kCaptureA}}},
+      {"-o /dev/fd/9 with 9 not open",
+       "-o /dev/fd/9 a 9<&-",
+       nullptr,
+       {{"a", kCaptureA}},
+       1,
+       "",
+       "listprep: cannot create /dev/fd/9: No such file or directory\n",
+       {{"a", kCaptureA}}},
+
       // A reader that stops early stops only the echo: the listing is
       // finished and put in place, and no temporary file is left.
       {"a closed pipe on the echo",
@@ -701,7 +941,7 @@ TEST(Command, Table) {
        "",
        {{"o", kOtherLayout}}},
       {"without --layout, a capture in another layout gets a hint",
-       "-q -o /dev/null o",
+       "-q -o - o >/dev/null",
        nullptr,
        {{"o", kOtherLayout}},
        0,
@@ -710,7 +950,7 @@ TEST(Command, Table) {
        "it\n",
        {{"o", kOtherLayout}}},
       {"--layout=design names the layout: no hint",
-       "-q --layout=design -o /dev/null o",
+       "-q --layout=design -o - o >/dev/null",
        nullptr,
        {{"o", kOtherLayout}},
        0,
@@ -869,7 +1109,19 @@ TEST(Command, Table) {
       continue;  // only root may give a file away
     }
     scratch_dir work;
-    put_files(work.path(), c.before);
+    if (std::any_of(c.before.begin(), c.before.end(),
+                    [](const auto& file) {
+                      return file.first.ends_with(kAttr) ||
+                             file.first.ends_with(kAcl);
+                    }) &&
+        !keeps_attributes(work.path())) {
+      std::printf("skipped \"%s\": the file system keeps no ACLs\n", c.label);
+      continue;
+    }
+    if (!put_files(work.path(), c.before)) {
+      std::printf("skipped \"%s\": no devices may be made here\n", c.label);
+      continue;
+    }
     put_attributes(work.path(), c.before);
     const split_result result = run_listprep(work.path(), c.args, c.input);
     EXPECT_EQ(result.status, c.status);
@@ -885,6 +1137,24 @@ TEST(Command, Table) {
       EXPECT_EQ(after, c.after);
     }
   }
+}
+
+// The program's own status, not the pipeline's (head's): a reader that
+// goes away ends the echo, not the run.
+TEST(Command, ClosedPipeOnTheEchoExitsZero) {
+  std::signal(SIGPIPE, SIG_DFL);
+  scratch_dir work;
+  const std::string big = big_capture();
+  write_file(work.path() / "big", big);
+  const split_result result = listprep::testing::run_shell_split(
+      "cd '" + work.path().string() + "' && { " + kTimeout +
+          "'" LISTPREP_EXE "' big; echo $? > status; } | head -1",
+      work.path());
+  EXPECT_EQ(result.out, "BIG00000.ZIP\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(work.path() / "status"), "0\n");
+  EXPECT_TRUE(read_file(work.path() / "newlist.dat") ==
+              listprep::convert(big).listing);
 }
 
 TEST(Command, HelpListsEveryOptionOnStandardOutput) {

@@ -103,6 +103,18 @@ TEST(ScreenReplay, Rows) {
   }
 }
 
+// From every column of the first three stops, a tab goes to the next
+// multiple of 8, filling the cells it passes with blanks.
+TEST(ScreenReplay, TabsStopAtTheNextMultipleOfEight) {
+  for (std::size_t column = 0; column < 24; ++column) {
+    const std::string before(column, 'x');
+    const std::size_t stop = (column / 8 + 1) * 8;
+    EXPECT_EQ(replayed(before + "\tY\n", {1 << 20}),
+              before + std::string(stop - column, ' ') + "Y\n")
+        << "from column " << column;
+  }
+}
+
 TEST(ScreenReplay, CarriageReturnAloneEndsLinesWhenNoLineFeedComes) {
   for (const auto& sizes : kPieces) {
     EXPECT_EQ(replayed("A\rB\rC\x1b[KD\r", sizes), "A\nB\nCD\n");
