@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "capture_generator.h"
-#include "conversion/conversion.h"
-#include "recognition/listing_line.h"
+#include "engine/conversion.h"
+#include "layouts/default/listing_line.h"
 #include "support/scripted_sink.h"
 #include "support/scripted_source.h"
 

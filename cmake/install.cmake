@@ -4,11 +4,11 @@
 include(GNUInstallDirs)
 
 # The version the package carries must be the one --version prints.
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/command_line.h
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/cli/command_line.h
      LISTPREP_SOURCE_VERSION REGEX "kVersion = ")
 if(NOT LISTPREP_SOURCE_VERSION MATCHES "\"${PROJECT_VERSION}\"")
   message(FATAL_ERROR
-          "src/command_line.h gives ${LISTPREP_SOURCE_VERSION}, "
+          "src/cli/command_line.h gives ${LISTPREP_SOURCE_VERSION}, "
           "not version ${PROJECT_VERSION}")
 endif()
 

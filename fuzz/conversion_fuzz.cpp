@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/auto_conversion.h"
-#include "conversion/chunked_conversion.h"
-#include "conversion/conversion.h"
+#include "engine/auto_conversion.h"
+#include "engine/chunked_conversion.h"
+#include "engine/conversion.h"
 #include "io/background_sink.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"

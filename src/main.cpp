@@ -1,4 +1,4 @@
-#include "command.h"
+#include "cli/command.h"
 
 #ifdef __MINGW32__
 // The Windows shells leave "*" and "?" in capture names to the program:

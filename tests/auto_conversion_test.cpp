@@ -1,7 +1,7 @@
 // The conversion in the inferred layout over windows of the capture: the
 // windows stay bounded whatever the capture holds, and reading them on
 // threads changes nothing in the output.
-#include "conversion/auto_conversion.h"
+#include "engine/auto_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture_generator.h"
-#include "conversion/auto_threads.h"
+#include "engine/auto_threads.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 

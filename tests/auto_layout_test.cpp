@@ -1,4 +1,4 @@
-#include "recognition/auto_layout.h"
+#include "layouts/inferred/auto_layout.h"
 
 #include <gtest/gtest.h>
 

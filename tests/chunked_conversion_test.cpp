@@ -1,6 +1,6 @@
 // The conversion in chunks: where captures are cut, and what happens at a
 // Ctrl-Z, a read error or a failed write in the middle of a capture.
-#include "conversion/chunked_conversion.h"
+#include "engine/chunked_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "conversion/cut_points.h"
+#include "engine/cut_points.h"
 #include "support/same_in_chunks.h"
 #include "support/scripted_sink.h"
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/conversion.h"
-#include "conversion/formats.h"
-#include "conversion/layouts.h"
+#include "engine/conversion.h"
+#include "layouts/layouts.h"
+#include "output/formats.h"
 #include "support/scratch_files.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "capture_generator.h"
-#include "conversion/chunked_conversion.h"
-#include "conversion/conversion.h"
+#include "engine/chunked_conversion.h"
+#include "engine/conversion.h"
 #include "io/background_sink.h"
 #include "reference/reference_conversion.h"
 #include "support/same_in_chunks.h"

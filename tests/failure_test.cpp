@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "command.h"
-#include "conversion/conversion.h"
+#include "cli/command.h"
+#include "engine/conversion.h"
 #include "io/capture_reader.h"
 #include "support/scratch_files.h"
 #include "support/scripted_source.h"

@@ -1,4 +1,4 @@
-#include "recognition/field_values.h"
+#include "values/field_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The records of the output formats: the code page 437 table against the
 // C library's converter, and tricky entries in every format.
-#include "conversion/formats.h"
+#include "output/formats.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 #include "text/code_page_437.h"
 
 namespace listprep {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "conversion/formats.h"
+#include "output/formats.h"
 #include "support/scratch_files.h"
 
 namespace listprep {

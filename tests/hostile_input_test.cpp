@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 #include "io/capture_reader.h"
-#include "recognition/listing_line.h"
+#include "layouts/default/listing_line.h"
 #include "support/listing_properties.h"
 #include "support/scripted_sink.h"
 #include "support/scripted_source.h"

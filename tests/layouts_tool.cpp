@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "capture_generator.h"
-#include "recognition/auto_layout.h"
+#include "layouts/inferred/auto_layout.h"
 #include "support/layout_accuracy.h"
 #include "support/scratch_files.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/auto_conversion.h"
-#include "conversion/conversion.h"
-#include "conversion/formats.h"
-#include "recognition/line_roles.h"
+#include "engine/auto_conversion.h"
+#include "engine/conversion.h"
+#include "layouts/line_roles.h"
+#include "output/formats.h"
 #include "support/scripted_source.h"
 
 namespace listprep {

@@ -1,4 +1,4 @@
-#include "recognition/listing_line.h"
+#include "layouts/default/listing_line.h"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/formats.h"
-#include "conversion/layouts.h"
+#include "layouts/layouts.h"
+#include "output/formats.h"
 
 namespace listprep {
 namespace {

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/auto_conversion.h"
-#include "conversion/conversion.h"
-#include "conversion/formats.h"
-#include "conversion/layouts.h"
+#include "engine/auto_conversion.h"
+#include "engine/conversion.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
-#include "recognition/line_roles.h"
+#include "layouts/layouts.h"
+#include "layouts/line_roles.h"
+#include "output/formats.h"
 #include "settings.h"
 #include "text/code_page_437.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 
 namespace listprep::testing {
 

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <map>
 
-#include "conversion/conversion.h"
-#include "recognition/listing_line.h"
-#include "recognition/token_shapes.h"
+#include "engine/conversion.h"
+#include "layouts/default/listing_line.h"
+#include "layouts/inferred/token_shapes.h"
 #include "settings.h"
 
 namespace listprep::testing {

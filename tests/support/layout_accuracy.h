@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recognition/auto_layout.h"
+#include "layouts/inferred/auto_layout.h"
 
 namespace listprep::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 
 namespace listprep {
 

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "conversion/chunked_conversion.h"
-#include "conversion/conversion.h"
+#include "engine/chunked_conversion.h"
+#include "engine/conversion.h"
 
 namespace listprep::testing {
 

@@ -1,4 +1,4 @@
-#include "conversion/chunked_conversion.h"
+#include "engine/chunked_conversion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <sched.h>
 #endif
 
-#include "conversion/cut_points.h"
-#include "conversion/formats.h"
+#include "engine/cut_points.h"
+#include "output/formats.h"
 
 namespace listprep {
 namespace {

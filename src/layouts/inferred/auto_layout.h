@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "recognition/field_values.h"
-#include "recognition/line_roles.h"
-#include "recognition/token_shapes.h"
+#include "layouts/inferred/token_shapes.h"
+#include "layouts/line_roles.h"
+#include "values/field_values.h"
 
 namespace listprep {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/formats.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
-#include "recognition/auto_layout.h"
-#include "recognition/line_roles.h"
+#include "layouts/inferred/auto_layout.h"
+#include "layouts/line_roles.h"
+#include "output/formats.h"
 #include "settings.h"
 
 namespace listprep {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "recognition/line_roles.h"
+#include "layouts/line_roles.h"
 
 namespace listprep {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 #include "io/listing_output.h"
 #include "io/positional_source.h"
 #include "settings.h"

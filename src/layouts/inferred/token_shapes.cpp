@@ -1,4 +1,4 @@
-#include "recognition/token_shapes.h"
+#include "layouts/inferred/token_shapes.h"
 
 #include <algorithm>
 #include <array>

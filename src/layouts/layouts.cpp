@@ -1,4 +1,4 @@
-#include "conversion/layouts.h"
+#include "layouts/layouts.h"
 
 namespace listprep {
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 #include "text/bytes.h"
 #include "text/string_routines.h"
 

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <getopt.h>
 
@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "conversion/formats.h"
-#include "conversion/layouts.h"
+#include "layouts/layouts.h"
+#include "output/formats.h"
 
 namespace listprep {
 namespace {

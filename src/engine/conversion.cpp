@@ -1,7 +1,7 @@
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 
-#include "conversion/auto_conversion.h"
-#include "recognition/listing_line.h"
+#include "engine/auto_conversion.h"
+#include "layouts/default/listing_line.h"
 
 namespace listprep {
 namespace {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 #include "io/byte_block.h"
-#include "recognition/auto_layout.h"
+#include "layouts/inferred/auto_layout.h"
 
 namespace listprep {
 

@@ -1,4 +1,4 @@
-#include "conversion/cut_points.h"
+#include "engine/cut_points.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "recognition/auto_layout.h"
+#include "layouts/inferred/auto_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "recognition/listing_line.h"
-#include "recognition/token_shapes.h"
+#include "layouts/default/listing_line.h"
+#include "layouts/inferred/token_shapes.h"
 #include "settings.h"
 #include "text/byte_words.h"
 

@@ -4,7 +4,7 @@
 // order of the capture, so the output is the one a single thread gives.
 #pragma once
 
-#include "conversion/auto_conversion.h"
+#include "engine/auto_conversion.h"
 
 namespace listprep {
 

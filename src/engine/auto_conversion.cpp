@@ -1,9 +1,9 @@
-#include "conversion/auto_conversion.h"
+#include "engine/auto_conversion.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "conversion/cut_points.h"
+#include "engine/cut_points.h"
 #include "io/screen_replay.h"
 #include "text/byte_words.h"
 

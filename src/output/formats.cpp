@@ -1,4 +1,4 @@
-#include "conversion/formats.h"
+#include "output/formats.h"
 
 #include <algorithm>
 #include <charconv>

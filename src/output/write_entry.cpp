@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "conversion/conversion.h"
-#include "recognition/field_values.h"
+#include "engine/conversion.h"
 #include "text/string_routines.h"
+#include "values/field_values.h"
 
 namespace listprep {
 namespace {

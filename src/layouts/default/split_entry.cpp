@@ -2,7 +2,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "conversion/conversion.h"
+#include "engine/conversion.h"
 #include "text/string_routines.h"
 
 namespace listprep {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "recognition/field_values.h"
 #include "settings.h"
+#include "values/field_values.h"
 
 namespace listprep {
 

@@ -1,4 +1,4 @@
-#include "command.h"
+#include "cli/command.h"
 
 #include <sys/stat.h>
 
@@ -23,16 +23,16 @@
 #include <sys/xattr.h>
 #endif
 
-#include "command_line.h"
-#include "conversion/auto_conversion.h"
-#include "conversion/auto_threads.h"
-#include "conversion/chunked_conversion.h"
-#include "conversion/conversion.h"
-#include "conversion/formats.h"
+#include "cli/command_line.h"
+#include "engine/auto_conversion.h"
+#include "engine/auto_threads.h"
+#include "engine/chunked_conversion.h"
+#include "engine/conversion.h"
 #include "io/background_sink.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "io/positional_source.h"
+#include "output/formats.h"
 
 namespace listprep {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "recognition/field_values.h"
+#include "values/field_values.h"
 
 namespace listprep::shapes {
 

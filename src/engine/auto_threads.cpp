@@ -1,4 +1,4 @@
-#include "conversion/auto_threads.h"
+#include "engine/auto_threads.h"
 
 #include <condition_variable>
 #include <cstdint>
