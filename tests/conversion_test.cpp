@@ -339,10 +339,11 @@ TEST(WriteEntry, LongWordsBreakHardAndLoseNothing) {
                          word.substr(90, 45) + "\n" + kBar +
                          word.substr(135, 45) + "\n" + kBar + word.substr(180) +
                          " end\n");
-  // A name with no blank in its first 79 characters is broken too.
+  // A name with no blank up to the wrap width is broken too.
   const std::string name(100, 'N');
+  const std::size_t width = settings{}.wrap_width;
   EXPECT_EQ(listing_of(name + "\n", &console),
-            name.substr(0, 78) + "\n" + kBar + name.substr(78) + "\n");
+            name.substr(0, width) + "\n" + kBar + name.substr(width) + "\n");
   EXPECT_EQ(console, name + "\n");
 }
 

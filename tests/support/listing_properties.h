@@ -10,8 +10,8 @@
 namespace listprep {
 
 // Returns an empty string when RESULT is well formed: every listing line
-// ends with CR LF, holds no other CR or LF and is at most 78 characters
-// long, the lines that start with a non-blank are the entries, one for each
+// ends with CR LF, holds no other CR or LF and is no longer than the wrap
+// width, the lines that start with a non-blank are the entries, one for each
 // name echoed on the console, and the console text ends with a newline.
 // Otherwise returns what is wrong and the byte offset where.
 inline std::string listing_fault(const convert_result& result) {
@@ -29,7 +29,9 @@ inline std::string listing_fault(const convert_result& result) {
     if (line.find('\r') != std::string_view::npos) {
       return at("stray CR", start);
     }
-    if (line.size() > 78) return at("line longer than 78 characters", start);
+    if (line.size() > settings{}.wrap_width) {
+      return at("line longer than the wrap width", start);
+    }
     if (!line.empty() && line.front() != ' ') ++entries;
     start = lf + 1;
   }
