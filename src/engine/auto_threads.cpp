@@ -3,9 +3,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "io/threads.h"
 
 namespace listprep {
 namespace {
@@ -19,11 +21,10 @@ class window_schedule {
   window_schedule(auto_conversion& run, unsigned workers)
       : run_(run), slots_(workers + 2) {
     for (unsigned i = 0; i < workers; ++i) {
-      try {
-        threads_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        break;  // as many as could be had
-      }
+      std::thread worker;
+      // As many as can be had.
+      if (!start_thread(worker, [this] { work(); })) break;
+      threads_.push_back(std::move(worker));
     }
   }
   ~window_schedule() { stop(); }

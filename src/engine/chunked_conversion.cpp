@@ -5,8 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -14,6 +14,7 @@
 #endif
 
 #include "engine/cut_points.h"
+#include "io/threads.h"
 #include "output/formats.h"
 
 namespace listprep {
@@ -85,11 +86,10 @@ class chunked_conversion::schedule {
   schedule(chunked_conversion& owner, unsigned workers, bool cr_ends_lines)
       : owner_(owner), cr_ends_lines_(cr_ends_lines), slots_(workers + 2) {
     for (unsigned i = 0; i < workers; ++i) {
-      try {
-        threads_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        break;  // as many as could be had
-      }
+      std::thread worker;
+      // As many as can be had.
+      if (!start_thread(worker, [this] { work(); })) break;
+      threads_.push_back(std::move(worker));
     }
   }
   ~schedule() { stop(); }

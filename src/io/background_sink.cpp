@@ -1,17 +1,14 @@
 #include "io/background_sink.h"
 
 #include <cstring>
-#include <system_error>
+
+#include "io/threads.h"
 
 namespace listprep {
 
 background_sink::background_sink(byte_sink& target) : target_(target) {
   for (auto& block : blocks_) block.resize(listing_writer::kBlockSize);
-  try {
-    worker_ = std::thread([this] { work(); });
-  } catch (const std::system_error&) {
-    direct_ = true;
-  }
+  direct_ = !start_thread(worker_, [this] { work(); });
 }
 
 background_sink::~background_sink() { finish(); }
