@@ -387,13 +387,14 @@ TEST(Formats, EveryEntryOfSeveralInOrder) {
             "A.ZIP,1,01-01-93,a more,1,1993-01-01\r\n"
             "B.ZIP,2,02-02-93,b,2,1993-02-02\r\n");
   EXPECT_EQ(convert(capture, settings()).listing, convert(capture).listing);
-  // Nothing at all: csv still has its header, the others are empty.
+  // The header comes before a first record only, as the command writes
+  // nothing at all without an entry.
   settings config;
   config.format = output_format::csv;
-  EXPECT_EQ(convert("no entries\n", config).listing,
-            "name,size,date,description,size_bytes,date_iso\r\n");
-  config.format = output_format::json;
   EXPECT_EQ(convert("no entries\n", config).listing, "");
+  EXPECT_EQ(convert("A.ZIP  1  01-01-93  a\n", config).listing,
+            "name,size,date,description,size_bytes,date_iso\r\n"
+            "A.ZIP,1,01-01-93,a,1,1993-01-01\r\n");
 }
 
 }  // namespace

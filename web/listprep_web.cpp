@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/auto_conversion.h"
 #include "engine/conversion.h"
+#include "engine/engine.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "layouts/layouts.h"
@@ -128,6 +130,7 @@ class page_record final : public line_observer, public entry_observer {
  private:
   std::size_t max_lines_;
   std::size_t max_entries_;
+  std::unique_ptr<engine> engine_;
 };
 
 // A copy of the typed array VIEW, owned by JavaScript.
@@ -158,8 +161,9 @@ class page_run {
     known_format_ = find_format(format, config_.format);
     if (!layout_.empty()) find_layout(layout_, config_.layout);
     config_.screen = options["screen"].as<bool>();
-    const std::string header = format_header(config_);
-    if (!header.empty()) listing_.write(header);
+    // Without a layout chosen, as without --layout: the hint is given.
+    engine_ = std::make_unique<engine>(config_, listing_, console_, 0,
+                                       layout_.empty());
   }
 
   // The name of the format the output is in, and its default file name.
@@ -180,36 +184,26 @@ class page_run {
   // maxEntries).
   val convert(val reader) {
     page_source source(std::move(reader));
-    null_sink console;
     page_record record(max_lines_, max_entries_);
-    if (config_.layout == layout_kind::automatic) {
-      auto_conversion run(source, listing_, console, config_);
-      run.observe(&record, &record);
-      run.run();
-      return result_of(run, record, false);
-    }
-    conversion run(source, listing_, console, config_);
-    run.observe(&record, &record);
-    run.run();
-    // Without a layout chosen, as without --layout.
-    const bool another_layout = layout_.empty() && !run.read_failed() &&
-                                plainly_other_layout(source.start());
-    return result_of(run, record, another_layout);
+    capture_input input(source);
+    input.start = [&source] { return source.start(); };
+    input.lines = &record;
+    input.entries = &record;
+    return result_of(engine_->convert(input), record);
   }
 
  private:
-  // What the page shows of the conversion RUN that RECORD watched.
-  template <typename Run>
-  static val result_of(const Run& run, const page_record& record,
-                       bool another_layout) {
+  // What the page shows of the conversion that came to RUN, which RECORD
+  // watched.
+  static val result_of(const capture_outcome& run, const page_record& record) {
     val result = val::object();
-    result.set("entries", run.entries());
-    result.set("readFailed", run.read_failed());
-    result.set("writeFailed", run.write_failed());
+    result.set("entries", run.entries);
+    result.set("readFailed", run.read_failed);
+    result.set("writeFailed", run.write_failed);
     // The hints the command line gives on standard error.
-    result.set("noEntries", run.entries() == 0);
-    result.set("terminalCodes", run.saw_screen_codes());
-    result.set("anotherLayout", another_layout);
+    result.set("noEntries", run.entries == 0);
+    result.set("terminalCodes", run.saw_screen_codes);
+    result.set("anotherLayout", run.other_layout);
     result.set("roles", copied(record.roles));
     result.set("reasons", copied(record.reasons));
     result.set("lineEntries", copied(record.entries));
@@ -219,6 +213,7 @@ class page_run {
   }
 
   page_sink listing_;
+  null_sink console_;
   settings config_;
   bool known_format_ = true;
   std::string layout_;  // as the page names it

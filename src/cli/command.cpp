@@ -24,15 +24,12 @@
 #endif
 
 #include "cli/command_line.h"
-#include "engine/auto_conversion.h"
-#include "engine/auto_threads.h"
 #include "engine/chunked_conversion.h"
-#include "engine/conversion.h"
+#include "engine/engine.h"
 #include "io/background_sink.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "io/positional_source.h"
-#include "output/formats.h"
 
 namespace listprep {
 namespace {
@@ -214,92 +211,6 @@ settings output_settings(const command_options& options) {
   return config;
 }
 
-// What the conversion of one capture came to.
-struct conversion_outcome {
-  bool write_failed = false;
-  int read_error = 0;  // errno of a failed read, 0 if none failed
-  std::size_t entries = 0;
-  bool saw_screen_codes = false;
-  bool undecided = false;     // --layout=auto could not tell the layout
-  bool other_layout = false;  // another layout would read it better
-};
-
-// Whether the start of the capture FILE, read with the fixed layout, is
-// plainly in another layout: most of its first lines lie in areas that the
-// inferred layout reads, with many entries.  Leaves FILE's position alone.
-bool looks_like_other_layout(std::FILE* file) {
-  file_positions positions(file);
-  std::string start(kLayoutProbe, '\0');
-  int error = 0;
-  const std::ptrdiff_t n =
-      positions.read_at(start.data(), start.size(), 0, error);
-  if (n <= 0) return false;
-  start.resize(static_cast<std::size_t>(n));
-  return plainly_other_layout(start);
-}
-
-// Converts CAPTURE into LISTING, echoing names to ECHO: a regular file in
-// chunks on several threads, anything else as it is read.
-// HINT_LAYOUT looks at a capture read in the default layout for signs of
-// another.
-conversion_outcome convert_one(open_capture& capture, const settings& config,
-                               byte_sink& listing, byte_sink& echo,
-                               bool hint_layout) {
-  if (config.layout == layout_kind::automatic) {
-    file_source source(capture.file);
-    auto_conversion run(source, listing, echo, config);
-    const unsigned cores = usable_cores();
-    run_on_threads(run, cores > 1 ? std::min(cores - 1, kAutoWorkers) : 0);
-    const int error =
-        run.read_failed() ? (source.error() != 0 ? source.error() : EIO) : 0;
-    conversion_outcome outcome{run.write_failed(), error, run.entries(),
-                               run.saw_screen_codes()};
-    outcome.undecided = run.found_entries() == 0 && run.undecided_lines() > 0;
-    return outcome;
-  }
-  if (capture.steady) {
-    file_positions positions(capture.file);
-    chunked_conversion run(positions, capture.size, listing, echo, config);
-    run.run();
-    conversion_outcome outcome{run.write_failed(), run.read_error(),
-                               run.entries(), run.saw_screen_codes()};
-    outcome.other_layout = hint_layout && run.read_error() == 0 &&
-                           looks_like_other_layout(capture.file);
-    return outcome;
-  }
-  file_source source(capture.file);
-  conversion run(source, listing, echo, config);
-  run.run();
-  const int error =
-      run.read_failed() ? (source.error() != 0 ? source.error() : EIO) : 0;
-  return {run.write_failed(), error, run.entries(), run.saw_screen_codes()};
-}
-
-// Passes writes on to TARGET, with TEXT written once before the first of
-// them: a format's header comes only before a first record.
-class header_first_sink final : public byte_sink {
- public:
-  header_first_sink(byte_sink& target, std::string_view text)
-      : target_(target), header_(text) {}
-  bool write(std::string_view bytes) override {
-    return header() && target_.write(bytes);
-  }
-  bool write_block(byte_block& block, std::size_t size) override {
-    return header() && target_.write_block(block, size);
-  }
-
- private:
-  bool header() {
-    if (header_.empty()) return true;
-    const std::string_view text = header_;
-    header_ = {};
-    return target_.write(text);
-  }
-
-  byte_sink& target_;
-  std::string_view header_;
-};
-
 // What a run over every capture came to.
 struct run_outcome {
   bool read = true;           // every capture could be read
@@ -308,29 +219,39 @@ struct run_outcome {
   std::vector<std::string> empty;  // captures without entries, as shown
 };
 
-// Converts CAPTURES in order into LISTING, in the format CONFIG names,
-// echoing names to ECHO.  Each capture runs through a conversion of its
-// own, so that an entry never gathers lines from the next capture; the
-// format's header comes once, before the first record, and not at all
-// without one.  Stops after reporting a read error, or when the listing
-// could not be written.
+// Converts CAPTURES in order into LISTING, in the format and layout that
+// OPTIONS name, echoing names to ECHO.  Each capture runs through a
+// conversion of its own, so that an entry never gathers lines from the
+// next capture; the format's header comes once, before the first record,
+// and not at all without one.  Stops after reporting a read error, or when
+// the listing could not be written.
 run_outcome convert_all(std::vector<open_capture>& captures,
                         const command_options& options, byte_sink& listing,
                         byte_sink& echo, std::FILE* err) {
-  const settings config = output_settings(options);
   run_outcome outcome;
-  const std::string header = format_header(config);
-  header_first_sink with_header(listing, header);
+  engine conversions(output_settings(options), listing, echo, usable_cores(),
+                     !options.layout_given);
   for (open_capture& capture : captures) {
-    const conversion_outcome run =
-        convert_one(capture, config, with_header, echo, !options.layout_given);
+    file_source stream(capture.file);
+    file_positions positions(capture.file);
+    capture_input input(stream);
+    // A regular file, whose reads never wait long and can be made at any
+    // position, is read so; a pipe as the conversion needs it.
+    if (capture.steady) {
+      input.positions = &positions;
+      input.size = capture.size;
+    }
+    const capture_outcome run = conversions.convert(input);
     outcome.entries += run.entries;
     if (run.write_failed) {
       outcome.write_failed = true;
       return outcome;
     }
-    if (run.read_error != 0) {
-      report(err, "cannot read " + shown(capture.name), run.read_error);
+    if (run.read_failed) {
+      const int error = run.read_error != 0   ? run.read_error
+                        : stream.error() != 0 ? stream.error()
+                                              : EIO;
+      report(err, "cannot read " + shown(capture.name), error);
       outcome.read = false;
       return outcome;
     }

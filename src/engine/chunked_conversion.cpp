@@ -402,8 +402,8 @@ convert_result convert_in_chunks(std::string_view capture,
   memory_positions positions(capture);
   string_sink listing;
   string_sink console;
-  listing.write(format_header(config));
-  chunked_conversion run(positions, capture.size(), listing, console, config,
+  header_first_sink output(listing, config);
+  chunked_conversion run(positions, capture.size(), output, console, config,
                          how);
   run.run();
   return {std::move(listing.text), std::move(console.text), run.entries(),

@@ -95,27 +95,6 @@ void conversion::flush_echo() {
   echo_.clear();
 }
 
-convert_result convert(std::string_view capture) {
-  return convert(capture, settings());
-}
-
-convert_result convert(std::string_view capture, const settings& config) {
-  memory_source source(capture);
-  string_sink listing;
-  string_sink console;
-  listing.write(format_header(config));
-  if (config.layout == layout_kind::automatic) {
-    auto_conversion run(source, listing, console, config);
-    run.run();
-    return {std::move(listing.text), std::move(console.text), run.entries(),
-            run.saw_screen_codes()};
-  }
-  conversion run(source, listing, console, config);
-  run.run();
-  return {std::move(listing.text), std::move(console.text), run.entries(),
-          run.saw_screen_codes()};
-}
-
 list_entry read_entry(std::string_view capture) {
   memory_source source(capture);
   string_sink listing;

@@ -186,7 +186,8 @@ struct convert_result {
 };
 
 // Converts CAPTURE in memory with the built-in settings, or with CONFIG
-// (in the layout it names); the output starts with the format's header.
+// (in the layout it names), through the engine on this thread; the output
+// has the format's header before its first record.
 convert_result convert(std::string_view capture);
 convert_result convert(std::string_view capture, const settings& config);
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/listing_output.h"
 #include "settings.h"
 #include "values/field_values.h"
 
@@ -137,6 +138,32 @@ const char* default_output_name(output_format format);
 // What the output in CONFIG's format starts with, before the first record:
 // csv's header line; empty for the other formats.
 std::string format_header(const settings& config);
+
+// Passes writes on to a sink, with the header of CONFIG's format written
+// once before the first of them: the header comes only before a first
+// record, and not at all without one.
+class header_first_sink final : public byte_sink {
+ public:
+  header_first_sink(byte_sink& target, const settings& config)
+      : target_(target), header_(format_header(config)) {}
+  bool write(std::string_view bytes) override {
+    return header() && target_.write(bytes);
+  }
+  bool write_block(byte_block& block, std::size_t size) override {
+    return header() && target_.write_block(block, size);
+  }
+
+ private:
+  bool header() {
+    if (written_) return true;
+    written_ = true;
+    return header_.empty() || target_.write(header_);
+  }
+
+  byte_sink& target_;
+  std::string header_;
+  bool written_ = false;
+};
 
 // Makes records of one format.  Holds the buffers a record is built in,
 // so that records after the first cost no allocation.
