@@ -25,6 +25,7 @@ struct auto_outcome {
   std::size_t found_entries = 0;
   std::size_t undecided_lines = 0;
   bool saw_screen_codes = false;
+  bool ended_at_mark = false;
 };
 
 auto_outcome convert_auto(const std::string& capture, const settings& config,
@@ -37,7 +38,8 @@ auto_outcome convert_auto(const std::string& capture, const settings& config,
   EXPECT_FALSE(run.read_failed());
   return {std::move(listing.text), std::move(console.text),
           run.entries(),           run.found_entries(),
-          run.undecided_lines(),   run.saw_screen_codes()};
+          run.undecided_lines(),   run.saw_screen_codes(),
+          run.ended_at_mark()};
 }
 
 // TEXT with its CR LFs made CRs.
@@ -130,12 +132,35 @@ TEST(AutoConversion, AreasAcrossWindowsKeepTheirEntries) {
   ASSERT_GT(capture.size(), 2 * auto_conversion::kWindow);
   settings config;
   config.layout = layout_kind::automatic;
+  const auto_outcome crlf = convert_auto(capture, config, 0);
+  // Lines ended by CR alone read as their CR LF form, on every thread.
+  for (const bool cr_alone : {false, true}) {
+    const std::string text = cr_alone ? cr_only(capture) : capture;
+    for (const unsigned workers : {0u, 2u}) {
+      SCOPED_TRACE(::testing::Message() << (cr_alone ? "CR" : "CR LF") << ", "
+                                        << workers << " workers");
+      const auto_outcome read = convert_auto(text, config, workers);
+      EXPECT_EQ(read.entries, number);
+      // Megabytes of names: said only where they differ.
+      EXPECT_TRUE(read.console == names);
+      EXPECT_TRUE(read.listing == crlf.listing);
+      EXPECT_EQ(read.undecided_lines, crlf.undecided_lines);
+    }
+  }
+}
+
+TEST(AutoConversion, CtrlZEndsTheCapture) {
+  std::string names;
+  const std::string capture =
+      other_entries(10, 8, &names) + "\x1a" + other_entries(20, 8, nullptr);
+  settings config;
+  config.layout = layout_kind::automatic;
   for (const unsigned workers : {0u, 2u}) {
     SCOPED_TRACE(workers);
     const auto_outcome read = convert_auto(capture, config, workers);
-    EXPECT_EQ(read.entries, number);
-    // Megabytes of names: said only where they differ.
-    EXPECT_TRUE(read.console == names);
+    EXPECT_EQ(read.entries, 8u);
+    EXPECT_EQ(read.console, names);
+    EXPECT_TRUE(read.ended_at_mark);
   }
 }
 
