@@ -11,6 +11,7 @@
 
 #include "capture_generator.h"
 #include "engine/auto_threads.h"
+#include "engine/conversion.h"
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 
@@ -24,6 +25,7 @@ struct auto_outcome {
   std::size_t found_entries = 0;
   std::size_t undecided_lines = 0;
   bool saw_screen_codes = false;
+  bool ended_at_mark = false;
 };
 
 auto_outcome convert_auto(const std::string& capture, const settings& config,
@@ -36,7 +38,32 @@ auto_outcome convert_auto(const std::string& capture, const settings& config,
   EXPECT_FALSE(run.read_failed());
   return {std::move(listing.text), std::move(console.text),
           run.entries(),           run.found_entries(),
-          run.undecided_lines(),   run.saw_screen_codes()};
+          run.undecided_lines(),   run.saw_screen_codes(),
+          run.ended_at_mark()};
+}
+
+// TEXT with its CR LFs made CRs.
+std::string cr_only(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\n' && i > 0 && text[i - 1] == '\r')) out += text[i];
+  }
+  return out;
+}
+
+// COUNT entry lines of another board's layout, named FIRST.ZIP on, and
+// their names as the console echoes them.
+std::string other_entries(int first, int count, std::string* names) {
+  std::string lines;
+  for (int i = first; i < first + count; ++i) {
+    const std::string name = std::to_string(i) + ".ZIP";
+    lines += name + std::string(13 - name.size(), ' ') +
+             "12,345  19-May-92  [" + std::to_string(i % 90 + 10) +
+             "] a game for two\r\n";
+    if (names != nullptr) *names += name + "\n";
+  }
+  return lines;
 }
 
 TEST(AutoConversion, WindowsReadOnThreadsGiveTheOutputOfOneThread) {
@@ -105,13 +132,120 @@ TEST(AutoConversion, AreasAcrossWindowsKeepTheirEntries) {
   ASSERT_GT(capture.size(), 2 * auto_conversion::kWindow);
   settings config;
   config.layout = layout_kind::automatic;
+  const auto_outcome crlf = convert_auto(capture, config, 0);
+  // Lines ended by CR alone read as their CR LF form, on every thread.
+  for (const bool cr_alone : {false, true}) {
+    const std::string text = cr_alone ? cr_only(capture) : capture;
+    for (const unsigned workers : {0u, 2u}) {
+      SCOPED_TRACE(::testing::Message() << (cr_alone ? "CR" : "CR LF") << ", "
+                                        << workers << " workers");
+      const auto_outcome read = convert_auto(text, config, workers);
+      EXPECT_EQ(read.entries, number);
+      // Megabytes of names: said only where they differ.
+      EXPECT_TRUE(read.console == names);
+      EXPECT_TRUE(read.listing == crlf.listing);
+      EXPECT_EQ(read.undecided_lines, crlf.undecided_lines);
+    }
+  }
+}
+
+TEST(AutoConversion, CtrlZEndsTheCapture) {
+  std::string names;
+  const std::string capture =
+      other_entries(10, 8, &names) + "\x1a" + other_entries(20, 8, nullptr);
+  settings config;
+  config.layout = layout_kind::automatic;
   for (const unsigned workers : {0u, 2u}) {
     SCOPED_TRACE(workers);
     const auto_outcome read = convert_auto(capture, config, workers);
-    EXPECT_EQ(read.entries, number);
-    // Megabytes of names: said only where they differ.
-    EXPECT_TRUE(read.console == names);
+    EXPECT_EQ(read.entries, 8u);
+    EXPECT_EQ(read.console, names);
+    EXPECT_TRUE(read.ended_at_mark);
   }
+}
+
+// A line longer than the longest window is never cut into lines: the
+// existing rules read it whole, in their pieces from its start, as they
+// read it without --layout.
+TEST(AutoConversion, ALineLongerThanAWindowIsReadWhole) {
+  constexpr std::size_t kMax = auto_conversion::kMaxWindow;
+  std::string around;  // entries of the existing layout
+  for (int i = 0; i < 10; ++i) {
+    around += "FILE" + std::to_string(i) + ".ZIP  " + std::to_string(1000 + i) +
+              "  01-0" + std::to_string(i + 1) + "-93  entry " +
+              std::to_string(i) + "\r\n";
+  }
+  // Bytes that read as an entry where the longest window would end.
+  const std::string past_a_window = std::string(kMax, 'x') +
+                                    "GAME.ZIP  12345  05-19-92  no entry " +
+                                    std::string(1 << 20, 'y');
+  // Pieces of 999 bytes that each read as an entry.
+  std::string piece = "BIG.ZIP  1234  01-01-93  ";
+  while (piece.size() < kRawLineLength) piece += "word ";
+  piece.resize(kRawLineLength);
+  std::string pieces;
+  for (std::size_t i = 0; i < 5300; ++i) pieces += piece;
+  const struct {
+    const char* what;
+    std::string capture;
+  } cases[] = {
+      {"junk", around + past_a_window + "\r\n" + around},
+      {"a description of 5 MiB",
+       around +
+           bench::generate_capture(bench::capture_kind::long_line, 5 << 20, 3) +
+           around},
+      {"pieces that read as entries", around + pieces + "\r\n" + around},
+      {"lines ended by CR alone",
+       cr_only(around + past_a_window + "\r\n" + pieces + "\r\n" + around)},
+      {"a Ctrl-Z in the line", around + past_a_window + "\x1a" + around},
+      {"the capture ending in the line", around + past_a_window},
+  };
+  settings config;
+  config.layout = layout_kind::automatic;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const convert_result expected = convert(c.capture);
+    ASSERT_GE(expected.entries, 10u);
+    for (const unsigned workers : {0u, 2u}) {
+      SCOPED_TRACE(workers);
+      const auto_outcome read = convert_auto(c.capture, config, workers);
+      EXPECT_EQ(read.entries, expected.entries);
+      EXPECT_TRUE(read.console == expected.console);
+      EXPECT_TRUE(read.listing == expected.listing);
+      EXPECT_EQ(read.found_entries, 0u);
+    }
+  }
+  // Among entries of another layout, the line brings none of its own.
+  std::string names;
+  std::string other = other_entries(10, 10, &names);
+  other += past_a_window + "\r\n" + other_entries(30, 10, &names);
+  const auto_outcome read = convert_auto(other, config, 2);
+  EXPECT_EQ(read.entries, 20u);
+  EXPECT_EQ(read.console, names);
+}
+
+TEST(AutoConversion, ALineLongerThanAWindowIsHeldAWindowAtATime) {
+  const std::string capture =
+      "A.ZIP  1  01-01-93  x" +
+      std::string(5 * auto_conversion::kMaxWindow, 'x') +
+      "\r\nB.ZIP  2  01-01-93  y\r\n";
+  memory_source source(capture);
+  string_sink listing;
+  string_sink console;
+  settings config;
+  config.layout = layout_kind::automatic;
+  auto_conversion run(source, listing, console, config);
+  window_reading window;
+  std::size_t windows = 0;
+  while (run.next_window(window)) {
+    ++windows;
+    ASSERT_LE(window.bytes.size(), auto_conversion::kMaxWindow);
+    read_window(window, run.cr_ends_lines(), false);
+    run.write_window(window);
+  }
+  run.finish();
+  EXPECT_EQ(windows, 2u);
+  EXPECT_EQ(console.text, "A.ZIP\nB.ZIP\n");
 }
 
 // The bytes of each window that --layout=auto takes from CAPTURE.

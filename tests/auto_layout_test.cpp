@@ -86,6 +86,20 @@ TEST(ReadArea, Verdicts) {
        "LHA213.EXE    56789  04-01-93  LHA 2.13 archiver\n"
        "GAME.ZIP      12345  03-04-93  A fine game\n",
        "d"},
+      // Where the vote for the existing layout is won by the least.
+      {"three lines, the fewest that tell",
+       "UTILS12.EXE  202574  02-01-93  Utility pack 2.04\n"
+       "ARJ241.EXE   240000  03-15-93  ARJ archiver\n"
+       "LHA213.EXE    56789  04-01-93  LHA 2.13 archiver\n",
+       "d"},
+      {"two thirds of the lines in the layout",
+       "UTILS12.EXE  202574  02-01-93  Utility pack 2.04\n"
+       "ARJ241.EXE   240000  03-15-93  ARJ archiver\n"
+       "LHA213.EXE    56789  04-01-93  LHA 2.13 archiver\n"
+       "GAME.ZIP      12345  03-04-93  A fine game\n"
+       "CARDS.ZIP    12,345  20-May-92  [13] Card games\n"
+       "DOOM.ZIP    999,999  21-Jun-93  [14] The famous one\n",
+       "d"},
       {"counters after the date: another layout",
        "UTILS12.EXE  202574  02-01-93 [12] Utility pack 2.04\n"
        "ARJ241.EXE   240000  03-15-93 [ 3] ARJ archiver\n"
@@ -270,6 +284,35 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        3,
        {{"FOO.ZIP", "12345", 12345, "May 18, 1991", calendar_date{1991, 5, 18},
          std::nullopt, "", "A foo program"}}},
+      {"month names in full",
+       "FOO.ZIP    {12345}  September 1, 1993  A foo program\n"
+       "BAR.ARJ    {345}    June 1, 1992       The bar\n"
+       "BAZ.LZH    {99}     December 31, 1993  Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "September 1, 1993",
+         calendar_date{1993, 9, 1}, std::nullopt, "", "A foo program"}}},
+      {"downloads of six digits in a column",
+       "FOO.ZIP     12345  123456  A foo program\n"
+       "BAR.ARJ       345      12  The bar\n"
+       "BAZ.LZH        99    4567  Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "", std::nullopt, 123456, "",
+         "A foo program"},
+        {"BAR.ARJ", "345", 345, "", std::nullopt, 12, "", "The bar"}}},
+      {"downloads of six digits in brackets",
+       "QUX.ZIP    12,345  19-May-92  [123456] Quux\n"
+       "ZAP.ARJ       345  20-May-92  [    12] Zap\n"
+       "ZIP.LZH        99  21-Jun-93  [  4567] Zip\n",
+       3,
+       {{"QUX.ZIP", "12,345", 12345, "19-May-92", calendar_date{1992, 5, 19},
+         123456, "", "Quux"}}},
+      {"entries indented by twelve blanks, the most an entry may be",
+       "            FOO.ZIP   12,345  19-May-92  [12] A foo program\n"
+       "            BAR.ARJ      345  01-Jun-92  [ 3] The bar\n"
+       "            BAZ.LZH       99  31-Dec-93  [99] Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12,345", 12345, "19-May-92", calendar_date{1992, 5, 19},
+         12, "", "A foo program"}}},
       {"day-first dates with dots",
        "FOO.ZIP     12345  18.05.91  Ein Programm\n"
        "BAR.ARJ       345  01.06.92  Noch eins\n"

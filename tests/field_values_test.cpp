@@ -106,6 +106,8 @@ TEST(FieldValues, ReadDate) {
       {"Mar 4 1993", md, date{1993, 3, 4}},
       {"Mar  4  1993", md, date{1993, 3, 4}},  // as ls pads it
       {"December 25, 1995", md, date{1995, 12, 25}},
+      {"September 1, 1993", md, date{1993, 9, 1}},  // the longest name
+      {"12-September-93", md, date{1993, 9, 12}},
       {"04.03.93", md, date{1993, 3, 4}},  // dots: day first whatever ORDER
       {"93-03-04", md, date{1993, 3, 4}},  // above 31: a year
       {"1993-03-04", md, date{1993, 3, 4}},

@@ -249,6 +249,8 @@ TEST(TokenShapes, MonthNames) {
       {"january", 1},
       {"SEP", 9},
       {"Sept", 9},
+      {"September", 9},  // the longest name
+      {"DECEMBER", 12},
       {"Dec.", 12},
       {"Juin", 6},
       {"Okt", 10},

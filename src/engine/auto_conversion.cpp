@@ -178,6 +178,10 @@ bool name_stands_in_line(const auto_entry& entry, std::string_view line,
 }  // namespace
 
 void read_window(window_reading& window, bool cr_ends_lines, bool screen) {
+  if (window.line_goes_on) {
+    window.screen_codes = false;  // the reader of the whole line tells
+    return;
+  }
   window.screen_codes =
       !screen && holds_screen_codes(window.bytes, cr_ends_lines);
   split_lines(window, cr_ends_lines, screen);
@@ -237,6 +241,7 @@ bool plainly_other_layout(std::string_view start) {
 }
 
 std::ptrdiff_t window_source::read(char* buffer, std::size_t size) {
+  if (bytes_.empty() && then_ != nullptr) return then_->read(buffer, size);
   const std::size_t n = std::min(size, bytes_.size());
   std::memcpy(buffer, bytes_.data(), n);
   bytes_.remove_prefix(n);
@@ -313,7 +318,12 @@ std::size_t auto_conversion::window_end() {
     return 0;
   }
   const std::size_t end = after_last_line_end(bytes, cr_ends_lines_);
-  return end != 0 ? end : bytes.size();
+  if (end != 0) return end;
+  // kMaxWindow bytes, and no line end: the start of a line that goes on.
+  line_goes_on_ = true;
+  rest_at_ = 0;
+  last_handed_ = 0;
+  return bytes.size();
 }
 
 bool auto_conversion::next_window(window_reading& window) {
@@ -331,6 +341,7 @@ bool auto_conversion::next_window(window_reading& window) {
     const std::size_t end = window_end();
     if (end == 0) continue;  // grown: read more
     window.bytes.assign(pending_.data(), end);
+    window.line_goes_on = line_goes_on_;
     // The bytes after the cut wait for the next window.
     std::memmove(pending_.data(), pending_.data() + end, filled_ - end);
     filled_ -= end;
@@ -348,11 +359,11 @@ void auto_conversion::run() {
 }
 
 void auto_conversion::convert_fixed(std::string_view bytes,
-                                    std::size_t first_line) {
+                                    std::size_t first_line, byte_source* then) {
   if (bytes.empty()) return;
   lines_watch_.first_line = lines_before_ + first_line;
   lines_watch_.first_entry = entries_;
-  part_.set(bytes);
+  part_.set(bytes, then);
   writer_.restart();
   writer_.run();
   entries_ += writer_.entries();
@@ -376,7 +387,64 @@ void auto_conversion::note_lines(const window_reading& window,
   }
 }
 
+std::ptrdiff_t auto_conversion::read_rest_of_line(char* buffer,
+                                                  std::size_t size) {
+  if (!line_goes_on_ || size == 0) return 0;
+  if (rest_at_ == filled_) {
+    // All of pending_ was handed out: read on into it from its start.
+    rest_at_ = 0;
+    filled_ = 0;
+    if (!fill()) {
+      line_goes_on_ = false;  // the capture ends inside the line
+      return 0;
+    }
+  }
+  const std::string_view bytes(pending_.data() + rest_at_,
+                               std::min(size, filled_ - rest_at_));
+  const std::size_t end =
+      cr_ends_lines_ ? bytes.find_first_of("\r\n") : bytes.find('\n');
+  const std::size_t n = end == std::string_view::npos ? bytes.size() : end + 1;
+  std::memcpy(buffer, bytes.data(), n);
+  rest_at_ += n;
+  last_handed_ = bytes[n - 1];
+  if (end != std::string_view::npos) line_goes_on_ = false;
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+void auto_conversion::end_long_line() {
+  // The fixed layout's rules read the line to its end, unless the listing
+  // could no longer be written: then the conversion ends here.
+  if (line_goes_on_) return;
+  // The LF of a CR LF that ended it belongs to the line, as the reader
+  // takes it.
+  if (cr_ends_lines_ && last_handed_ == '\r') {
+    if (rest_at_ == filled_) {
+      rest_at_ = 0;
+      filled_ = 0;
+      fill();
+    }
+    if (rest_at_ < filled_ && pending_.data()[rest_at_] == '\n') ++rest_at_;
+  }
+  std::memmove(pending_.data(), pending_.data() + rest_at_, filled_ - rest_at_);
+  filled_ -= rest_at_;
+  rest_at_ = 0;
+}
+
+void auto_conversion::write_long_line(const window_reading& window) {
+  // One line, too short to tell a layout by: read as a conversion without
+  // --layout reads it, in pieces from its start.
+  ++undecided_lines_;
+  convert_fixed(window.bytes, 0, &rest_);
+  saw_screen_codes_ = saw_screen_codes_ || writer_.saw_screen_codes();
+  end_long_line();
+  ++lines_before_;
+}
+
 void auto_conversion::write_window(const window_reading& window) {
+  if (window.line_goes_on) {
+    write_long_line(window);
+    return;
+  }
   const std::string_view bytes = window.bytes;
   const std::vector<std::size_t>& starts = window.line_starts;
   saw_screen_codes_ = saw_screen_codes_ || window.screen_codes;

@@ -28,14 +28,19 @@ inline constexpr std::size_t kLayoutProbe = 64 * 1024;
 // there or would mangle the fields of most.
 bool plainly_other_layout(std::string_view start);
 
-// The bytes of one part of a window, handed to the fixed layout's rules.
+// The bytes of one part of a window, handed to the fixed layout's rules,
+// and after them, where given, what THEN reads.
 class window_source final : public byte_source {
  public:
-  void set(std::string_view bytes) { bytes_ = bytes; }
+  void set(std::string_view bytes, byte_source* then = nullptr) {
+    bytes_ = bytes;
+    then_ = then;
+  }
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
 
  private:
   std::string_view bytes_;
+  byte_source* then_ = nullptr;
 };
 
 // One window of a capture, whole lines, and what the inferred layout's
@@ -45,6 +50,11 @@ class window_source final : public byte_source {
 struct window_reading {
   std::string bytes;          // the window's bytes, as the capture holds them
   bool screen_codes = false;  // whether they hold codes only a screen shows
+  // Whether the bytes are the start of one line longer than a window can
+  // hold: the capture goes on with the rest of it.  Such a window is not
+  // read here; the fixed layout's rules read the whole line when it is
+  // written.
+  bool line_goes_on = false;
   // Where each line starts in bytes, and one more: bytes' size.
   std::vector<std::size_t> line_starts;
   // Each line as the layouts look at it: without its CRs, or as the screen
@@ -66,14 +76,17 @@ struct window_reading {
 // Reads WINDOW's bytes with the inferred layout's rules: its lines, their
 // areas and the entries found.  Lines end as CR_ENDS_LINES says; SCREEN
 // looks at them as the screen showed them.  A plain function of the bytes:
-// windows may be read on several threads at once.
+// windows may be read on several threads at once.  Does nothing to a window
+// whose line goes on.
 void read_window(window_reading& window, bool cr_ends_lines, bool screen);
 
 class auto_conversion {
  public:
   // A window holds about kWindow bytes of whole lines, and at most
   // kWindowLines lines; without a safe cut it grows up to kMaxWindow bytes,
-  // and is then cut at any line end.
+  // and is then cut at any line end.  A line longer than kMaxWindow is never
+  // cut: a window holds its first kMaxWindow bytes and the rest is read
+  // straight from the capture when that window is written.
   static constexpr std::size_t kWindow = 1 << 20;
   static constexpr std::size_t kMaxWindow = 4 << 20;
   static constexpr std::size_t kWindowLines = 16384;
@@ -92,9 +105,14 @@ class auto_conversion {
   // The steps of run, for a caller that reads windows on threads of its
   // own: takes the capture's next window into WINDOW's bytes (false when
   // the capture is done), and writes a window that read_window has read.
-  // Windows are written in the order they were taken.
+  // Windows are written in the order they were taken.  Once a window whose
+  // line goes on is taken, no other is until it is written: the rest of
+  // its line is read from the capture then (line_goes_on says when).
   bool next_window(window_reading& window);
   void write_window(const window_reading& window);
+  // Whether the last window taken holds the start of a line that goes on
+  // and is not written yet.
+  bool line_goes_on() const { return line_goes_on_; }
   // Writes what is still held; after the last window.
   void finish() { writer_.flush(); }
   // How read_window must read this capture's windows.
@@ -123,9 +141,18 @@ class auto_conversion {
   // Where the next window ends in pending_: at a safe cut, or at a line
   // end once it can grow no more.  0 asks for more bytes first.
   std::size_t window_end();
-  // Reads BYTES, lines of the window from FIRST_LINE on, with the fixed
-  // layout's rules.
-  void convert_fixed(std::string_view bytes, std::size_t first_line);
+  // Reads BYTES, lines of the window from FIRST_LINE on, and then what
+  // THEN reads, if given, with the fixed layout's rules.
+  void convert_fixed(std::string_view bytes, std::size_t first_line,
+                     byte_source* then = nullptr);
+  // Writes WINDOW, the start of a line that goes on: the fixed layout's
+  // rules read the whole line, its rest straight from the capture.
+  void write_long_line(const window_reading& window);
+  // Hands out up to SIZE bytes of the rest of the line that goes on, up to
+  // and with its line end; 0 once it has ended.
+  std::ptrdiff_t read_rest_of_line(char* buffer, std::size_t size);
+  // Leaves the bytes after the line that went on first in pending_.
+  void end_long_line();
   // Reports the roles of WINDOW's lines FIRST to END, an area of another
   // layout whose entries start at FIRST_FOUND and were counted from
   // FIRST_ENTRY.
@@ -146,6 +173,18 @@ class auto_conversion {
     std::size_t first_entry = 0;
   };
 
+  // The rest of the line that goes on, as a source.
+  class rest_of_line final : public byte_source {
+   public:
+    explicit rest_of_line(auto_conversion& run) : run_(run) {}
+    std::ptrdiff_t read(char* buffer, std::size_t size) override {
+      return run_.read_rest_of_line(buffer, size);
+    }
+
+   private:
+    auto_conversion& run_;
+  };
+
   byte_source& capture_;
   const settings config_;
   window_source part_;
@@ -160,6 +199,12 @@ class auto_conversion {
   bool read_failed_ = false;
   bool ended_at_mark_ = false;
   bool saw_screen_codes_ = false;
+  // A window ended inside a line, whose rest is still to be read: it
+  // starts at rest_at_ in pending_ (bytes before it were handed out).
+  bool line_goes_on_ = false;
+  std::size_t rest_at_ = 0;
+  char last_handed_ = 0;  // the last byte of the line handed out
+  rest_of_line rest_{*this};
 
   window_reading window_;  // run's window
 

@@ -36,7 +36,10 @@ class window_schedule {
   void run() {
     bool more = true;
     for (;;) {
-      while (more && taken_ - written_ < slots_.size() &&
+      // A window whose line goes on is written before the next is taken:
+      // the rest of its line is read from the capture as it is written.
+      while (more && !run_.line_goes_on() &&
+             taken_ - written_ < slots_.size() &&
              (taken_ == written_ || held_ < kHeldBytes)) {
         slot& free = slots_[taken_ % slots_.size()];
         if (!run_.next_window(free.window)) {
