@@ -130,7 +130,6 @@ class page_record final : public line_observer, public entry_observer {
  private:
   std::size_t max_lines_;
   std::size_t max_entries_;
-  std::unique_ptr<engine> engine_;
 };
 
 // A copy of the typed array VIEW, owned by JavaScript.
@@ -219,6 +218,7 @@ class page_run {
   std::string layout_;  // as the page names it
   std::size_t max_lines_;
   std::size_t max_entries_;
+  std::unique_ptr<engine> engine_;
 };
 
 // The characters code page 437 shows for the bytes 0 to 255, as one string

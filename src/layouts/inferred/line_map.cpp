@@ -1,0 +1,660 @@
+#include "layouts/inferred/line_map.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <type_traits>
+
+#include "layouts/default/listing_line.h"
+#include "layouts/inferred/token_shapes.h"
+#include "settings.h"
+#include "text/byte_words.h"
+
+namespace listprep::inferred {
+
+void keep_mapping(const mapping& m, area_reading& out) {
+  const std::size_t at = out.mappings.size();
+  out.mappings.resize(at + sizeof m);
+  std::memcpy(out.mappings.data() + at, &m, sizeof m);
+}
+
+mapping kept_mapping(const area_reading& out, std::size_t n) {
+  mapping m;
+  std::memcpy(&m, out.mappings.data() + n * sizeof m, sizeof m);
+  return m;
+}
+
+bool is_size_word(shape s) {
+  return s == shape::bytes || s == shape::number || s == shape::unit_size;
+}
+
+bool is_bytes_word(std::string_view word) {
+  while (!word.empty() && (word.back() == ')' || word.back() == ',')) {
+    word.remove_suffix(1);
+  }
+  return equal_folded(word, "bytes") || equal_folded(word, "byte") ||
+         word == "b";
+}
+
+namespace {
+
+// "Kb", "K", "KB", "k", "MB", "M": a unit after a number.
+bool is_unit_word(std::string_view word) {
+  while (!word.empty() && (word.back() == ')' || word.back() == ',')) {
+    word.remove_suffix(1);
+  }
+  return equal_folded(word, "k") || equal_folded(word, "kb") ||
+         equal_folded(word, "m") || equal_folded(word, "mb");
+}
+
+// True when words I and I + 1 are a DOS directory's name and extension,
+// "G011     ZIP     88751": the extension at the ninth column, a size
+// after it.
+bool is_dos_dir_name(const words& w, std::size_t i) {
+  if (i + 2 >= w.count || w[i].size() > 8 || w[i + 1].size() > 3 ||
+      w.tokens[i + 1].begin != w.tokens[i].begin + 9) {
+    return false;
+  }
+  const shape base = w.shape_at(i);
+  return (base == shape::bare_name || base == shape::entry_number) &&
+         w.shape_at(i + 1) == shape::bare_name &&
+         is_size_word(w.shape_at(i + 2));
+}
+
+// Takes the name starting at word I into M; returns the word after it, or
+// kNone when no name starts there.  BARE_OK accepts a name without an
+// extension.
+std::size_t take_name(const words& w, std::size_t i, mapping& m) {
+  if (i >= w.count) return kNone;
+  const shape s = w.shape_at(i);
+  if (s == shape::name) {
+    m.name = {i, i + 1};
+    return i + 1;
+  }
+  if (s == shape::trailing_dot) {
+    m.name = {i, i + 1};
+    return i + 1;
+  }
+  if (is_dos_dir_name(w, i)) {
+    m.name = {i, i + 2};
+    m.dos_dir = true;
+    return i + 2;
+  }
+  if (s == shape::word && shapes::is_plain_name(w[i])) {
+    m.name = {i, i + 1};
+    m.weak_name = true;
+    return i + 1;
+  }
+  const shape next = w.shape_at(i + 1);
+  // "P20     .COM": an upper-case word padded to its extension.
+  const bool padded = (next == shape::extension || next == shape::glued_ext) &&
+                      (s == shape::bare_name || s == shape::entry_number);
+  if (s != shape::bare_name && !padded) return kNone;
+  if (next == shape::extension && w.gap_after(i) <= 8 &&
+      w[i].size() + w.gap_after(i) <= 8) {
+    m.name = {i, i + 2};
+    return i + 2;
+  }
+  if (next == shape::glued_ext && w[i].size() + w.gap_after(i) <= 8) {
+    m.name = {i, i + 2};
+    m.glued_size = true;
+    m.size = {i + 1, i + 2};
+    return i + 2;
+  }
+  m.name = {i, i + 1};
+  return i + 1;
+}
+
+// The field named by label word I ("Size:", "D/L:") takes the word after
+// it; returns false for a label that names no field kept here.
+bool take_label(const words& w, std::size_t i, mapping& m) {
+  if (i + 1 >= w.count) return false;
+  std::string_view label = w[i];
+  label.remove_suffix(1);
+  const span_of value{i + 1, i + 2};
+  if (equal_folded(label, "size") || equal_folded(label, "bytes")) {
+    if (m.size.found()) return false;
+    m.size = value;
+    return true;
+  }
+  if (equal_folded(label, "date") || equal_folded(label, "uploaded") ||
+      equal_folded(label, "added") || equal_folded(label, "uled")) {
+    if (!shapes::read_shape_date(w[i + 1])) return false;
+    (m.date.found() ? m.date2 : m.date) = value;
+    return true;
+  }
+  if (equal_folded(label, "d/l") || equal_folded(label, "dl") ||
+      equal_folded(label, "dls") || equal_folded(label, "dl's") ||
+      equal_folded(label, "dwnlds") || equal_folded(label, "downloads") ||
+      equal_folded(label, "downloaded") || equal_folded(label, "dnlds") ||
+      equal_folded(label, "times") || equal_folded(label, "hits")) {
+    if (!shapes::read_count(w[i + 1])) return false;
+    m.count = value;
+    return true;
+  }
+  if (equal_folded(label, "cost")) {
+    m.cost = value;
+    return true;
+  }
+  if (equal_folded(label, "crc")) {
+    m.crc = value;
+    return true;
+  }
+  return false;
+}
+
+// Takes word I, a size, a number or six digits, into M and moves I past
+// it; false when it is no field here.
+bool take_number_field(const words& w, std::size_t& i, mapping& m) {
+  const shape s = w.shape_at(i);
+  if (s == shape::six_digits && !m.date.found() &&
+      (m.size.found() || is_size_word(w.shape_at(i + 1)))) {
+    m.date = {i, i + 1};
+    ++i;
+    return true;
+  }
+  if (!m.size.found()) {
+    // "1234 bytes", "16 Kb": the unit is part of the size.
+    const std::string_view after = i + 1 < w.count ? w[i + 1] : "";
+    const bool unit =
+        s != shape::unit_size && (is_bytes_word(after) || is_unit_word(after));
+    m.size = {i, unit ? i + 2 : i + 1};
+    m.mark = m.mark || shapes::has_glued_mark(w[i]);
+    i = m.size.end;
+    return true;
+  }
+  // A number in a column of its own after the size: downloads.
+  if (s == shape::number && !m.count.found() && w[i].size() <= 6 &&
+      (w.gap_after(i) >= 2 || i + 1 == w.count)) {
+    m.count = {i, i + 1};
+    ++i;
+    return true;
+  }
+  return false;
+}
+
+// Takes word I, a date or the start of "Mon DD, YYYY", into M and moves I
+// past it; false when it is no field here.
+bool take_date_field(const words& w, std::size_t& i, mapping& m) {
+  std::size_t length = 1;
+  if (w.shape_at(i) == shape::month) {
+    if (i + 2 >= w.count ||
+        !shapes::read_month_date(w[i], w[i + 1], w[i + 2])) {
+      return false;
+    }
+    length = 3;
+  }
+  span_of& date = m.date.found() ? m.date2 : m.date;
+  if (date.found()) return false;
+  date = {i, i + length};
+  m.mark = m.mark || (length == 1 && shapes::has_glued_mark(w[i]));
+  i += length;
+  return true;
+}
+
+// True for two to four hexadecimal digits with an upper-case letter among
+// them: half of a CRC ("5A", "67B9").
+bool is_crc_half(std::string_view word) {
+  if (word.size() < 2 || word.size() > 4) return false;
+  bool letter = false;
+  for (const char c : word) {
+    const bool hex_letter = c >= 'A' && c <= 'F';
+    if (!hex_letter && !is_digit(static_cast<unsigned char>(c))) return false;
+    letter = letter || hex_letter;
+  }
+  return letter;
+}
+
+// Takes a CRC after the size, "5A 3B", "23 67B9" or "AC16", into M and
+// moves I past it; false when words I on are none.
+bool take_crc_pair(const words& w, std::size_t& i, mapping& m) {
+  if (!m.size.found() || m.crc.found() || i >= w.count) return false;
+  const std::string_view first = w[i];
+  const bool first_half = is_crc_half(first) ||
+                          (first.size() <= 4 && w.shape_at(i) == shape::number);
+  if (!first_half) return false;
+  const bool pair = i + 1 < w.count && is_crc_half(w[i + 1]);
+  if (!pair && !is_crc_half(first)) return false;
+  m.crc = {i, pair ? i + 2 : i + 1};
+  i = m.crc.end;
+  return true;
+}
+
+// Takes word I, a counter, mark, cost, time, CRC, labelled field or
+// separator, into M and moves I past it; false when it is none of them
+// or its field is taken.
+bool take_other_field(const words& w, std::size_t& i, mapping& m) {
+  const shape s = w.shape_at(i);
+  span_of* field = nullptr;
+  std::size_t length = 1;
+  switch (s) {
+    case shape::counter:
+      field = &m.count;
+      break;
+    case shape::open_counter:
+      if (w.shape_at(i + 1) != shape::close_counter) return false;
+      field = &m.count;
+      length = 2;
+      break;
+    case shape::cost:
+      field = &m.cost;
+      break;
+    case shape::time:
+      field = &m.time;
+      break;
+    case shape::hex:
+      field = &m.crc;
+      break;
+    case shape::version:
+      field = &m.version;
+      break;
+    case shape::permissions:
+      field = &m.protection;
+      break;
+    case shape::unit_size:
+      // A second size, in other units ("2944  3k").
+      field = &m.size2;
+      break;
+    case shape::mark:
+      m.mark = true;
+      ++i;
+      return true;
+    case shape::label:
+      if (!take_label(w, i, m)) return false;
+      i += 2;
+      return true;
+    case shape::separator:
+      if (i + 1 >= w.count) return false;
+      ++i;
+      return true;
+    default:
+      return take_crc_pair(w, i, m);
+  }
+  if (field->found()) return false;
+  *field = {i, i + length};
+  i += length;
+  return true;
+}
+
+// Takes the fields of known shapes from word I on; returns the word
+// after the last one taken.
+std::size_t take_known_fields(const words& w, std::size_t i, mapping& m) {
+  while (i < w.count) {
+    const shape s = w.shape_at(i);
+    bool taken = false;
+    if ((is_size_word(s) && !(s == shape::unit_size && m.size.found())) ||
+        s == shape::six_digits) {
+      taken = take_number_field(w, i, m) || take_crc_pair(w, i, m);
+    } else if (s == shape::date || s == shape::month) {
+      taken = take_date_field(w, i, m);
+    } else {
+      taken = take_other_field(w, i, m);
+    }
+    if (!taken) return i;
+  }
+  return i;
+}
+
+// Skips from word I up to kSkippedColumns words of no known shape when
+// the fields after them give M both a size and a date: a column between
+// the name and the fields ("X W8SDZ 860106 32760").  Returns the word
+// after the fields, or I when skipping does not pay.
+constexpr std::size_t kSkippedColumns = 3;
+
+std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
+  if (m.size.found() && m.date.found()) return i;
+  // Only worth trying where a number, a bracket or a month is near.
+  bool near = false;
+  for (std::size_t k = i + 1; k <= i + kSkippedColumns && k < w.count; ++k) {
+    const unsigned char c = byte_at(w[k], 0);
+    // A word of letters is a month's name whatever else it might be; the
+    // words of a description are mostly not looked at further.
+    near = near || is_digit(c) || c == '(' || c == '{' || c == '[' ||
+           shapes::month_number(w[k]) != 0;
+  }
+  if (!near) return i;
+  for (std::size_t skip = 1; skip <= kSkippedColumns && i + skip < w.count;
+       ++skip) {
+    if (w[i + skip - 1].size() > 12) return i;
+    // A plain word takes no field unless it is half of a CRC.
+    if (w.shape_at(i + skip) == shape::word && !is_crc_half(w[i + skip])) {
+      continue;
+    }
+    mapping tried = m;
+    const std::size_t end = take_known_fields(w, i + skip, tried);
+    // Words of prose before fields that end the line are a description
+    // with its fields last, not a column.
+    bool prose = end == w.count;
+    for (std::size_t k = i; k < i + skip && prose; ++k) {
+      prose = shapes::has_lower(w[k]) &&
+              std::none_of(w[k].begin(), w[k].end(), [](char c) {
+                return is_digit(static_cast<unsigned char>(c)) || c == '/';
+              });
+    }
+    if (end > i + skip && tried.size.found() && tried.date.found() && !prose) {
+      tried.column = {i, i + skip};
+      m = tried;
+      return end;
+    }
+  }
+  return i;
+}
+
+// Takes the fields that follow a name, from word I on, skipping a column
+// of unknown shape among them; returns the word after the last field.
+std::size_t take_fields(const words& w, std::size_t i, mapping& m) {
+  const std::size_t end = take_known_fields(w, i, m);
+  return end < w.count ? skip_unknown_columns(w, end, m) : end;
+}
+
+// Takes the fields at the end of the description: a date (also in
+// brackets), a counter, a size, a number of downloads.
+void take_trailing_fields(const words& w, mapping& m) {
+  const bool has_fields = m.size.found() || m.date.found();
+  for (int round = 0; round < 3 && m.text_end > m.text_begin + 1; ++round) {
+    const std::size_t last = m.text_end - 1;
+    const shape s = w.shape_at(last);
+    if (s == shape::date && !m.date.found()) {
+      m.date = {last, last + 1};
+    } else if (!m.count.found() &&
+               (s == shape::counter ||
+                (s == shape::number && has_fields &&
+                 w.tokens[last].begin - w.tokens[last - 1].end >= 2))) {
+      m.count = {last, last + 1};
+    } else if (s == shape::unit_size && !m.size.found() &&
+               w.tokens[last].begin - w.tokens[last - 1].end >= 2) {
+      m.size = {last, last + 1};
+    } else if (s == shape::mark) {
+      m.mark = true;
+    } else {
+      return;
+    }
+    m.text_end = last;
+    if (m.text_end > m.text_begin &&
+        w.shape_at(m.text_end - 1) == shape::separator) {
+      --m.text_end;
+    }
+  }
+}
+
+}  // namespace
+
+bool map_group(const words& w, std::size_t i, mapping& m) {
+  const std::size_t after_name = take_name(w, i, m);
+  if (after_name == kNone) return false;
+  m.name_column = static_cast<std::uint16_t>(w.tokens[i].begin);
+  std::size_t j = take_fields(w, after_name, m);
+  m.text_begin = j;
+  m.text_end = w.count;
+  if (m.text_begin < m.text_end) {
+    m.text_column = static_cast<std::uint16_t>(w.tokens[m.text_begin].begin);
+  }
+  return true;
+}
+
+namespace {
+
+// A Unix "ls -l" line: permissions, links, owner, group, size, date, name.
+bool map_unix_ls(const words& w, mapping& m) {
+  // The size is the last number before the date.
+  for (std::size_t i = 1; i + 2 < w.count && i < 7; ++i) {
+    if (w.shape_at(i) != shape::number) continue;
+    std::size_t after = kNone;
+    const shape next = w.shape_at(i + 1);
+    if (next == shape::month && i + 3 < w.count) {
+      // "May 18 1991" or "May 18 12:34".
+      const std::string_view third = w[i + 3];
+      if (shapes::read_month_date(w[i + 1], w[i + 2], third) ||
+          shapes::shape_of(third) == shape::time) {
+        after = i + 4;
+      }
+    } else if (next == shape::date) {
+      after = w.shape_at(i + 2) == shape::time ? i + 3 : i + 2;
+    }
+    if (after == kNone || after >= w.count) continue;
+    // Directories are no file entries.
+    if (w[0][0] == 'd') return false;
+    m.kind = family::unix_ls;
+    m.size = {i, i + 1};
+    m.date = {i + 1, w.shape_at(i + 1) == shape::month ? i + 4 : i + 2};
+    if (next == shape::date && after == i + 3) m.time = {i + 2, i + 3};
+    if (next == shape::month &&
+        !shapes::read_month_date(w[i + 1], w[i + 2], w[i + 3])) {
+      m.time = {i + 3, i + 4};
+      m.date = {i + 1, i + 3};
+    }
+    m.name = {after, w.count};
+    m.name_column = static_cast<std::uint16_t>(w.tokens[after].begin);
+    m.text_begin = m.text_end = w.count;
+    return true;
+  }
+  return false;
+}
+
+// The words before the name: entry numbers ("1.", "C01.01", "P001 09";
+// a number of one or two digits counts entries too), a size, marks, a
+// counter.  Returns the word after them; LEAD_SIZE receives the size.
+std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
+  std::size_t i = 0;
+  for (; i < w.count && i < 3; ++i) {
+    const shape s = w.shape_at(i);
+    if (is_dos_dir_name(w, i)) break;
+    // "D16     .LBR": a padded name, not an entry number.
+    const shape next = w.shape_at(i + 1);
+    if (next == shape::extension || next == shape::glued_ext) break;
+    if (s == shape::entry_number || s == shape::version ||
+        (s == shape::number &&
+         (w[i].size() <= 2 || (w[i].size() <= 4 && m.number.found())))) {
+      (m.number.found() ? m.number2 : m.number) = {i, i + 1};
+    } else if (is_size_word(s) && !lead_size.found()) {
+      lead_size = {i, i + 1};
+    } else if (s == shape::mark) {
+      m.mark = true;
+    } else if (s == shape::counter && !m.count.found()) {
+      m.count = {i, i + 1};
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
+std::size_t second_group(const words& w, const mapping& m) {
+  if (m.text_begin >= m.text_end || !m.size.found()) return kNone;
+  mapping next;
+  // Most descriptions start with a word that is no name, or a weak one:
+  // no group, whatever follows.
+  const std::size_t after_name = take_name(w, m.text_begin, next);
+  if (after_name == kNone || next.weak_name) return kNone;
+  next = mapping{};
+  if (map_group(w, m.text_begin, next) && !next.weak_name &&
+      next.size.found() && next.size.begin <= next.name.end) {
+    return m.text_begin;
+  }
+  return kNone;
+}
+
+namespace {
+
+// Decides the family of a line whose name and fields M holds, with no
+// size before the name.
+void classify(const words& w, mapping& m, bool extension) {
+  const shape name_shape = w.shape_at(m.name.begin);
+  // A name without an extension needs the column evidence of both a size
+  // and a date (or a count) after it.
+  const bool columns = m.size.found() && (m.date.found() || m.count.found());
+  if (!extension && (name_shape == shape::bare_name || m.weak_name) &&
+      !columns) {
+    // A FILES.BBS name without an extension: its text at the column.
+    if (m.name.begin == 0 && w.tokens[0].begin == 0 && !m.size.found() &&
+        !m.date.found() && m.text_begin < m.text_end &&
+        m.text_begin == m.name.end && w.gap_after(0) >= 2) {
+      m.kind = family::bare_word;
+    }
+    return;
+  }
+  if (m.size.found() || m.date.found()) {
+    m.next_group = second_group(w, m);
+    if (m.next_group != kNone) {
+      m.kind = family::multi;
+      m.text_end = m.text_begin;
+      return;
+    }
+    m.kind = family::name_fields;
+    take_trailing_fields(w, m);
+    return;
+  }
+  if (!extension && name_shape != shape::trailing_dot) return;
+  if (m.text_begin < m.text_end) {
+    m.kind = family::bare;
+  } else if (!m.number.found() && !m.count.found() && !m.mark) {
+    m.kind = family::name_alone;
+  }
+}
+
+}  // namespace
+
+void map_line(const words& w, mapping& m) {
+  m = mapping{};
+  if (w.count == 0) return;
+  if (w.shape_at(0) == shape::permissions) {
+    map_unix_ls(w, m);
+    return;
+  }
+  span_of lead_size;
+  const std::size_t i = take_lead(w, m, lead_size);
+  if (!map_group(w, i, m)) return;
+  const bool extension =
+      w.shape_at(m.name.begin) == shape::name || m.name.end == m.name.begin + 2;
+  if (lead_size.found() && m.size.found()) {
+    // A size after the name too: the number before it counts entries.
+    if (m.number2.found()) return;
+    (m.number.found() ? m.number2 : m.number) = lead_size;
+  } else if (lead_size.found()) {
+    if (!extension) return;
+    m.size = lead_size;
+    m.kind = family::size_first;
+    take_trailing_fields(w, m);
+    return;
+  }
+  classify(w, m, extension);
+}
+
+bool is_statistics_line(const words& w) {
+  std::size_t labels = 0;
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < w.count && i < 16; ++i) {
+    const std::string_view word = w[i];
+    // Only words ending in a colon and unit words are looked at closely.
+    if (word.back() == ':') {
+      if (w.shape_at(i) == shape::label) ++labels;
+    } else if (i > 0 && word.size() <= 9 && word.size() >= 3 &&
+               (is_bytes_word(word) || equal_folded(word, "dls") ||
+                equal_folded(word, "downloads")) &&
+               is_size_word(w.shape_at(i - 1))) {
+      ++units;
+    }
+  }
+  if (w.count > 0 && w[0].back() == ':' && w.shape_at(0) == shape::label) {
+    return !equal_folded(w[0], "description:") && !equal_folded(w[0], "desc:");
+  }
+  return labels + units >= 2;
+}
+
+void map_statistics(const words& w, mapping& m) {
+  m = mapping{};
+  for (std::size_t i = 0; i < w.count; ++i) {
+    const shape s = w.shape_at(i);
+    if (s == shape::label) {
+      if (take_label(w, i, m)) ++i;
+      continue;
+    }
+    const std::string_view next = i + 1 < w.count ? w[i + 1] : "";
+    if (is_size_word(s) && is_bytes_word(next) && !m.size.found()) {
+      m.size = {i, i + 1};
+    } else if (is_size_word(s) && !m.count.found() &&
+               (equal_folded(next, "dls") || equal_folded(next, "downloads") ||
+                equal_folded(next, "dl's"))) {
+      m.count = {i, i + 1};
+    } else if (s == shape::date) {
+      (m.date.found() ? m.date2 : m.date) = {i, i + 1};
+    } else if (i > 0 && equal_folded(w[i], "by") && i + 1 < w.count &&
+               (starts_folded(w[i - 1], "ul") ||
+                starts_folded(w[i - 1], "upl"))) {
+      // "ULed by NAME": the name up to the next separator.
+      std::size_t end = i + 1;
+      while (end < w.count && w.shape_at(end) != shape::separator) ++end;
+      m.uploader = {i + 1, end};
+    }
+  }
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && shapes::is_blank_byte(byte_at(s, 0))) s.remove_prefix(1);
+  while (!s.empty() && shapes::is_blank_byte(byte_at(s, s.size() - 1))) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+// Splits LINE at its commas outside double quotes into ROW; false when it
+// has fewer than three fields, more than kMaxFields or an open quote.
+bool split_csv(std::string_view line, csv_row& row) {
+  row.count = 0;
+  std::size_t i = 0;
+  const std::size_t n = std::min(line.size(), shapes::kScanLength);
+  while (i <= n) {
+    if (row.count == csv_row::kMaxFields) return false;
+    while (i < n && line[i] == ' ') ++i;
+    if (i < n && line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos || close >= n) return false;
+      row.fields[row.count] = line.substr(i + 1, close - i - 1);
+      row.quoted[row.count] = true;
+      i = close + 1;
+      while (i < n && line[i] == ' ') ++i;
+      if (i < n && line[i] != ',') return false;
+    } else {
+      std::size_t comma = line.find(',', i);
+      if (comma == std::string_view::npos || comma > n) comma = n;
+      row.fields[row.count] = trimmed(line.substr(i, comma - i));
+      row.quoted[row.count] = false;
+      i = comma;
+    }
+    ++row.count;
+    ++i;  // past the comma
+  }
+  return row.count >= 3;
+}
+
+}  // namespace
+
+bool map_csv(std::string_view line, csv_row& row) {
+  if (line.find(',') == std::string_view::npos || !split_csv(line, row)) {
+    return false;
+  }
+  row.name = kNone;
+  for (std::size_t f = 0; f < row.count && f < 3; ++f) {
+    if (shapes::is_name_with_extension(row.fields[f])) {
+      row.name = f;
+      break;
+    }
+  }
+  if (row.name == kNone) return false;
+  for (std::size_t f = 0; f < row.count; ++f) {
+    if (f == row.name || row.fields[f].empty()) continue;
+    const shape s = shapes::shape_of(row.fields[f]);
+    if (s == shape::date || is_size_word(s) || s == shape::six_digits) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace listprep::inferred

@@ -1,0 +1,134 @@
+// Taking a line apart: which words are its name, its fields and the start
+// of its text, for each family of layouts, as a mapping of word spans.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "layouts/inferred/auto_layout.h"
+#include "layouts/inferred/never_lines.h"
+#include "layouts/inferred/token_shapes.h"
+
+namespace listprep::inferred {
+
+// Taking a line apart.
+
+enum class family : unsigned char {
+  none,
+  name_fields,  // a name, then a size or a date (and more fields), text
+  size_first,   // a size, then a name with an extension, text
+  multi,        // several "NAME SIZE" groups
+  unix_ls,      // "-rw-r--r--  1 owner group  1234 May 18  1991 name"
+  csv,          // "FOO.ZIP",1234,"05-18-91","text"
+  bare,         // a name, then text at a column: FILES.BBS
+  bare_word,    // a word, then text at the column of FILES.BBS texts
+  name_alone,   // a name and nothing else (its fields on the line below)
+  count,
+};
+
+inline constexpr std::size_t kFamilies =
+    static_cast<std::size_t>(family::count);
+
+// A span of words [begin, end); begin is kAbsent when absent.  A word's
+// index fits a byte: a line has at most kMaxTokens words.
+struct span_of {
+  static constexpr std::uint8_t kAbsent = 0xFF;
+  std::uint8_t begin = kAbsent;
+  std::uint8_t end = kAbsent;
+  constexpr span_of() = default;
+  constexpr span_of(std::size_t first, std::size_t last)
+      : begin(static_cast<std::uint8_t>(first)),
+        end(static_cast<std::uint8_t>(last)) {}
+  bool found() const { return begin != kAbsent; }
+};
+
+static_assert(shapes::kMaxTokens < span_of::kAbsent);
+
+// Where each field of one entry lies among the words of its line.  Small
+// and plain, so that a line's mapping is kept as it is from the first look
+// at the line to the second.
+struct mapping {
+  family kind = family::none;
+  bool dos_dir = false;     // "NAME     EXT": joined with a dot
+  bool weak_name = false;   // a name only if a size and a date follow
+  bool glued_size = false;  // ".LBR1488r": the size after the extension
+  bool mark = false;
+  span_of name;
+  span_of size;
+  span_of date;
+  span_of date2;
+  span_of count;
+  span_of number;
+  span_of number2;
+  span_of cost;
+  span_of crc;
+  span_of time;
+  span_of uploader;
+  span_of version;
+  span_of column;  // words of no known shape among the fields
+  span_of protection;
+  span_of size2;
+  // Offsets within the first kScanLength bytes of the line.
+  std::uint16_t name_column = 0;
+  std::uint16_t text_column = 0;
+  std::size_t text_begin = kNone;  // the description's words
+  std::size_t text_end = kNone;
+  std::size_t next_group = kNone;  // a further "NAME SIZE" group
+};
+
+static_assert(std::is_trivially_copyable_v<mapping>);
+
+static_assert(shapes::kScanLength <= 0xFFFF);
+
+// Keeps M at the end of OUT's mappings.
+void keep_mapping(const mapping& m, area_reading& out);
+
+// The mapping that the first look at line N of OUT kept.
+mapping kept_mapping(const area_reading& out, std::size_t n);
+
+// A size of either shape: in bytes or with a unit.
+bool is_size_word(shape s);
+
+// "bytes", "Bytes", "b": a unit after a number in bytes.
+bool is_bytes_word(std::string_view word);
+
+// Reads one "NAME fields text" group starting at word I into M.
+bool map_group(const words& w, std::size_t i, mapping& m);
+
+// The word where a further "NAME SIZE" group starts after the fields of
+// M ("ENSOFT  .COM  25r : DISKPLOT.LBR 146r"), or kNone.
+std::size_t second_group(const words& w, const mapping& m);
+
+// Works out which fields of W's line lie where and of which family it
+// is; the family stays none for a line that starts no entry.
+void map_line(const words& w, mapping& m);
+
+// A line whose fields belong to the entry above it: "Dwnlds: 12
+// Uploaded: 05/18/91", "1234 bytes : 12 Dls : ULed on 05/18/91".
+bool is_statistics_line(const words& w);
+
+// Reads the fields of a statistics line into M (spans of W).
+void map_statistics(const words& w, mapping& m);
+
+// The fields of a comma-separated line, without their quotes and blanks.
+struct csv_row {
+  static constexpr std::size_t kMaxFields = 16;
+  std::array<std::string_view, kMaxFields> fields;
+  std::array<bool, kMaxFields> quoted{};
+  std::size_t count = 0;
+  std::size_t name = kNone;  // the field that holds the file name
+};
+
+// True when ROW is a catalogue line: a file name in one of its first
+// three fields and a size or a date in another.
+bool map_csv(std::string_view line, csv_row& row);
+
+}  // namespace listprep::inferred

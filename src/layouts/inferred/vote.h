@@ -1,0 +1,50 @@
+// The vote of an area's lines on its layout: the sketches of its lines
+// counted by family and by the columns where names and texts start, and
+// the verdict on how the area is read.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "layouts/inferred/auto_layout.h"
+#include "layouts/inferred/entry_fields.h"
+#include "layouts/inferred/token_shapes.h"
+
+namespace listprep::inferred {
+
+// The counts of an area's sketches.
+struct vote {
+  std::array<std::size_t, kFamilies> families{};
+  std::size_t design = 0;
+  std::size_t lines = 0;  // non-blank lines
+  std::array<std::uint16_t, kVoteColumns> name_columns{};
+  std::array<std::uint16_t, kVoteColumns> text_columns{};
+  std::size_t strong() const {
+    return families[static_cast<std::size_t>(family::name_fields)] +
+           families[static_cast<std::size_t>(family::size_first)] +
+           families[static_cast<std::size_t>(family::multi)] +
+           families[static_cast<std::size_t>(family::unix_ls)] +
+           families[static_cast<std::size_t>(family::csv)];
+  }
+};
+
+// The column most of COLUMNS' votes went to, and in VOTES how many did.
+std::size_t mode_of(const std::array<std::uint16_t, kVoteColumns>& columns,
+                    std::size_t* votes);
+
+// Counts the line sketched S in V.
+void count_line(vote& v, const sketch& s);
+
+// The verdict of V: the default layout, another layout, or undecided.
+// NAME_ALONE_PAIRED counts lines of a name alone with their fields below.
+layout_verdict decide(const vote& v, std::size_t name_alone_paired);
+
+}  // namespace listprep::inferred
