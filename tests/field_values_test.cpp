@@ -147,11 +147,17 @@ TEST(FieldValues, ReadDate) {
       {"01-00-93", md, std::nullopt},
       {"01-32-93", md, std::nullopt},
       {"32.01.93", md, std::nullopt},
+      // Years of files: from 1900 to 2099.
       {"01-01-0999", md, std::nullopt},
+      {"01-01-1850", md, std::nullopt},
+      {"12-31-2100", md, std::nullopt},
+      {"12-31-2099", md, calendar_date{2099, 12, 31}},
       {"000000", md, std::nullopt},
       {"133193", md, std::nullopt},
-      // Not dates: wrong shapes, a localised month, mixed separators.
-      {"13-Juin-97", md, std::nullopt},
+      // Months named in the languages of other boards' listings.
+      {"13-Juin-97", md, calendar_date{1997, 6, 13}},
+      {"3 Okt 1994", md, calendar_date{1994, 10, 3}},
+      // Not dates: wrong shapes, mixed separators.
       {"03-04/93", md, std::nullopt},
       {"03-04-9", md, std::nullopt},
       {"03-04-993", md, std::nullopt},

@@ -3,6 +3,9 @@
 // never on the platform's char signedness or locale.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace listprep {
 
 // The byte's value as a signed 8-bit comparison sees it: codes 128 to 255
@@ -35,6 +38,27 @@ inline constexpr int kLastSolid = 127;
 constexpr bool is_blank(char c) {
   const int u = byte_code(c);
   return u < kFirstSolid || u > kLastSolid;
+}
+
+// "0" to "9", whether C comes as a char or as an unsigned one.
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// C with "A" to "Z" lowered; every other byte as it is.
+constexpr char lowered(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr unsigned char lowered(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// Whether A and B are equal but for the case of "A" to "Z".  Inline: most
+// calls compare words of different lengths.
+inline bool equal_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowered(a[i]) != lowered(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace listprep

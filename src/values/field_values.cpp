@@ -8,30 +8,120 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "text/bytes.h"
 
 namespace listprep {
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// The months' names in English, by their first three letters and the rest.
+constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr",
+                                        "may", "jun", "jul", "aug",
+                                        "sep", "oct", "nov", "dec"};
+constexpr std::string_view kMonthTails[] = {
+    "uary", "ruary", "ch",     "il",   "",      "e",
+    "y",    "ust",   "tember", "ober", "ember", "ember"};
+
+// Months of French, German, Dutch, Italian and Spanish listings that the
+// English names above do not cover.
+constexpr std::pair<std::string_view, int> kLocalMonths[] = {
+    {"janv", 1},     {"janvier", 1}, {"gen", 1},  {"ene", 1},      {"fevr", 2},
+    {"fevrier", 2},  {"mars", 3},    {"mrz", 3},  {"maart", 3},    {"avr", 4},
+    {"avril", 4},    {"abr", 4},     {"mai", 5},  {"mei", 5},      {"mag", 5},
+    {"juin", 6},     {"giu", 6},     {"juil", 7}, {"juillet", 7},  {"lug", 7},
+    {"aout", 8},     {"ago", 8},     {"set", 9},  {"okt", 10},     {"ott", 10},
+    {"octobre", 10}, {"dez", 12},    {"dic", 12}, {"decembre", 12}};
+
+// Whether the first three bytes of a word, lowered, begin some month's
+// name: most words do not, and are turned away on one look.
+class month_prefixes {
+ public:
+  constexpr month_prefixes() {
+    for (const std::string_view name : kMonths) add(name);
+    for (const auto& month : kLocalMonths) add(month.first);
+  }
+  bool holds(unsigned char a, unsigned char b, unsigned char c) const {
+    if (!is_lower(a) || !is_lower(b) || !is_lower(c)) return false;
+    return seen_[index(a, b, c)];
+  }
+
+ private:
+  static constexpr bool is_lower(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+  }
+  static constexpr std::size_t index(unsigned char a, unsigned char b,
+                                     unsigned char c) {
+    return static_cast<std::size_t>(a - 'a') * 26 * 26 +
+           static_cast<std::size_t>(b - 'a') * 26 +
+           static_cast<std::size_t>(c - 'a');
+  }
+  constexpr void add(std::string_view name) {
+    seen_[index(static_cast<unsigned char>(name[0]),
+                static_cast<unsigned char>(name[1]),
+                static_cast<unsigned char>(name[2]))] = true;
+  }
+  std::array<bool, 26 * 26 * 26> seen_{};
+};
+
+constexpr month_prefixes kMonthPrefixes;
+
+int localised_month(std::string_view word) {
+  if (word.size() > 8) return 0;
+  for (const auto& month : kLocalMonths) {
+    if (lowered(word[1]) == month.first[1] &&
+        equal_folded(word, month.first)) {
+      return month.second;
+    }
+  }
+  return 0;
 }
 
-// True when A and B hold the same ASCII letters, case aside.
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+// The month that WORD names, its first three bytes lowered being A, B and
+// C, which begin some month's name.  Apart from month_number, so that the
+// look that turns most words away stays short.
+[[gnu::noinline]] int named_month(std::string_view word, unsigned char a,
+                                  unsigned char b, unsigned char c) {
+  for (std::size_t m = 0; m < 12; ++m) {
+    const std::string_view name = kMonths[m];
+    if (a != static_cast<unsigned char>(name[0]) ||
+        b != static_cast<unsigned char>(name[1]) ||
+        c != static_cast<unsigned char>(name[2])) {
+      continue;
+    }
+    const std::string_view tail = word.substr(3);
+    if (tail.empty() || (tail.size() == 1 && tail[0] == '.') ||
+        equal_folded(tail, kMonthTails[m]) ||
+        (m == 8 && equal_folded(tail, "t"))) {
+      return static_cast<int>(m) + 1;
+    }
+    // "janv", "mars", "octobre": the longer names of other languages.
+    break;
   }
-  return true;
+  return localised_month(word);
 }
+
+constexpr bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+constexpr int days_in_month(int year, int month) {
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30,
+                                         31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year)
+             ? 29
+             : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// The units a size in another unit than bytes is written with.
+constexpr std::string_view kSizeUnits[] = {"k",  "K",  "kb", "Kb", "KB",
+                                           "kB", "M",  "Mb", "MB", "G",
+                                           "Gb", "GB", "r",  "R"};
 
 // WORD without the new-file marks glued to its end; a word of marks only
 // is left as it is.
@@ -94,13 +184,13 @@ std::optional<std::uint64_t> read_byte_count(std::string_view text) {
 std::optional<std::string_view> without_bytes_unit(std::string_view text) {
   // Most texts end otherwise.
   if (text.empty() ||
-      (lower(text.back()) != 's' && lower(text.back()) != 'e')) {
+      (lowered(text.back()) != 's' && lowered(text.back()) != 'e')) {
     return std::nullopt;
   }
   for (const std::string_view unit : {"bytes", "byte"}) {
     if (text.size() <= unit.size()) continue;
     const std::size_t at = text.size() - unit.size();
-    if (!equal_ignoring_case(text.substr(at), unit)) continue;
+    if (!equal_folded(text.substr(at), unit)) continue;
     std::size_t end = at;
     while (end > 0 && text[end - 1] == ' ') --end;
     if (end == at || end == 0) return std::nullopt;
@@ -108,11 +198,6 @@ std::optional<std::string_view> without_bytes_unit(std::string_view text) {
   }
   return std::nullopt;
 }
-
-// The units a size in another unit than bytes is written with.
-constexpr std::string_view kSizeUnits[] = {"k",  "K",  "kb", "Kb", "KB",
-                                           "kB", "M",  "Mb", "MB", "G",
-                                           "Gb", "GB", "r",  "R"};
 
 // True when TEXT is a number, possibly with a fraction or groups ("81.6",
 // "1,234"), followed by a unit of kSizeUnits, possibly after one blank.
@@ -125,38 +210,21 @@ bool is_size_with_unit(std::string_view text) {
     take_digits(rest);
   }
   if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
-  return std::find(std::begin(kSizeUnits), std::end(kSizeUnits), rest) !=
-         std::end(kSizeUnits);
-}
-
-constexpr bool is_leap_year(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-constexpr int days_in_month(int year, int month) {
-  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30,
-                                         31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap_year(year)
-             ? 29
-             : kDays[static_cast<std::size_t>(month - 1)];
+  return is_size_unit(rest);
 }
 
 // The date of YEAR (as written: two or four digits), MONTH and DAY when it
-// is one; nothing for a month outside 1..12, a day the month does not have,
-// a year of one or three digits or a four-digit year below 1000.
+// is one; nothing for a year of one or three digits, and as valid_date.
 std::optional<calendar_date> make_date(std::string_view year, int month,
                                        int day) {
   int y = 0;
   for (const char c : year) y = y * 10 + (c - '0');
   if (year.size() == 2) {
     y += y >= 70 ? 1900 : 2000;
-  } else if (year.size() != 4 || y < 1000) {
+  } else if (year.size() != 4) {
     return std::nullopt;
   }
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(y, month)) {
-    return std::nullopt;
-  }
-  return calendar_date{y, month, day};
+  return valid_date(y, month, day);
 }
 
 // The value of one or two DIGITS; -1 for none or more than two.
@@ -165,30 +233,6 @@ int small_number(std::string_view digits) {
   int value = 0;
   for (const char c : digits) value = value * 10 + (c - '0');
   return value;
-}
-
-// The month that NAME, an English month name in full or in three letters
-// ("Sept" too), stands for, 1..12; 0 for any other word.
-int month_number(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "january", "february", "march",     "april",   "may",      "june",
-      "july",    "august",   "september", "october", "november", "december"};
-  if (name.size() < 3 || name.size() > 9) return 0;
-  // Each month's first three letters are its own, and every form of its
-  // name starts with them.
-  const char a = lower(name[0]);
-  const char b = lower(name[1]);
-  const char c = lower(name[2]);
-  for (std::size_t i = 0; i < std::size(kNames); ++i) {
-    const std::string_view full = kNames[i];
-    if (a != full[0] || b != full[1] || c != full[2]) continue;
-    if (name.size() == 3 || equal_ignoring_case(name, full) ||
-        (i == 8 && equal_ignoring_case(name, "sept"))) {
-      return static_cast<int>(i) + 1;
-    }
-    return 0;
-  }
-  return 0;
 }
 
 // The leading run of letters of TEXT, which is left holding what follows.
@@ -299,6 +343,28 @@ std::optional<calendar_date> read_six_digits(std::string_view text,
 }
 
 }  // namespace
+
+int month_number(std::string_view word) {
+  if (word.size() < 3 || word.size() > 9) return 0;
+  const auto a = static_cast<unsigned char>(lowered(word[0]));
+  const auto b = static_cast<unsigned char>(lowered(word[1]));
+  const auto c = static_cast<unsigned char>(lowered(word[2]));
+  if (!kMonthPrefixes.holds(a, b, c)) return 0;
+  return named_month(word, a, b, c);
+}
+
+std::optional<calendar_date> valid_date(int year, int month, int day) {
+  if (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 ||
+      day > days_in_month(year, month)) {
+    return std::nullopt;
+  }
+  return calendar_date{year, month, day};
+}
+
+bool is_size_unit(std::string_view unit) {
+  return std::find(std::begin(kSizeUnits), std::end(kSizeUnits), unit) !=
+         std::end(kSizeUnits);
+}
 
 bool is_new_file_mark(char c) {
   // 0xFB and 0xFE are the check mark and the small square of the PC

@@ -22,6 +22,21 @@ struct calendar_date {
 // ("03-04-93" is March 4th or April 3rd; "930304" is YYMMDD or MMDDYY).
 enum class date_order { month_first, day_first, year_first };
 
+// The month 1..12 that WORD names, in any case: English names in full, in
+// three letters, with a dot after the three ("Jan.") and "Sept"; and the
+// names of French, German, Dutch, Italian and Spanish listings that differ
+// ("Juin", "Okt", "janvier", "Mrz"); 0 for any other word.
+int month_number(std::string_view word);
+
+// The date YEAR-MONTH-DAY when it is a valid one of a year from 1900 to
+// 2099, as the dates of files are; nothing otherwise.
+std::optional<calendar_date> valid_date(int year, int month, int day);
+
+// True when UNIT is one that sizes other than in bytes are written with:
+// "k", "K", "kb", "Kb", "KB", "kB", "M", "Mb", "MB", "G", "Gb", "GB", and
+// "r" or "R" for 128-byte records.
+bool is_size_unit(std::string_view unit);
+
 // True for a byte that boards glue to a size or date to mark a new file:
 // "*", "+", and the check mark (0xFB) and small square (0xFE) of the PC
 // character set.
@@ -48,11 +63,11 @@ bool looks_like_size(std::string_view word);
 // ORDER says.  ORDER also decides numeric dates whose first part may be a
 // month or a day; a first part above 31 (or of four digits) is a year, a
 // first part above 12 a day, and a second part above 12 a day whatever
-// ORDER says; dates with dots are day first.  Month names are English, in
-// full or in three letters, in any case.  Four-digit years are taken as
-// written from 1000 on.  New-file marks glued on ("19-May-92*") are
-// ignored.  Gives nothing for a word that is not a valid date ("00-00-80",
-// "02-30-93", "13-13-93", "13-Juin-97").
+// ORDER says; dates with dots are day first.  Month names are those of
+// month_number.  Years are those of valid_date: two digits are placed in
+// 1970..2069.  New-file marks glued on ("19-May-92*") are ignored.  Gives
+// nothing for a word that is not a valid date ("00-00-80", "02-30-93",
+// "13-13-93", "01-01-1850").
 std::optional<calendar_date> read_date(
     std::string_view word, date_order order = date_order::month_first);
 

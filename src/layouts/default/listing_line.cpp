@@ -176,17 +176,12 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
 namespace listprep {
 namespace {
 
-// Lowercase ASCII of the byte C; other bytes as they are.
-constexpr char folded(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // True when TEXT holds WORD, ASCII letters compared without case.
 bool holds_folded(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
   for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
     std::size_t i = 0;
-    while (i < word.size() && folded(text[at + i]) == word[i]) ++i;
+    while (i < word.size() && lowered(text[at + i]) == word[i]) ++i;
     if (i == word.size()) return true;
   }
   return false;

@@ -43,7 +43,6 @@ constexpr bool is_name_symbol(unsigned char c) {
          c == '{' || c == '}' || c == '`';
 }
 
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 unsigned char at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
@@ -86,28 +85,11 @@ int small_number(std::string_view s) {
   return value;
 }
 
-bool leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : kDays[month - 1];
-}
-
 // A two-digit year placed in 1970..2069; four digits as they are.
 int full_year(std::string_view digits) {
   const int y = small_number(digits);
   if (digits.size() == 4) return y;
   return y < 70 ? 2000 + y : 1900 + y;
-}
-
-std::optional<calendar_date> make_date(int year, int month, int day) {
-  if (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 ||
-      day > days_in(year, month)) {
-    return std::nullopt;
-  }
-  return calendar_date{year, month, day};
 }
 
 bool is_date_separator(unsigned char c) {
@@ -125,23 +107,6 @@ std::string_view unbracketed(std::string_view word) {
   }
   return word;
 }
-
-constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr",
-                                        "may", "jun", "jul", "aug",
-                                        "sep", "oct", "nov", "dec"};
-constexpr std::string_view kMonthTails[] = {
-    "uary", "ruary", "ch",     "il",   "",      "e",
-    "y",    "ust",   "tember", "ober", "ember", "ember"};
-
-// Months of French, German, Dutch, Italian and Spanish listings that the
-// English names above do not cover.
-constexpr std::pair<std::string_view, int> kLocalMonths[] = {
-    {"janv", 1},     {"janvier", 1}, {"gen", 1},  {"ene", 1},      {"fevr", 2},
-    {"fevrier", 2},  {"mars", 3},    {"mrz", 3},  {"maart", 3},    {"avr", 4},
-    {"avril", 4},    {"abr", 4},     {"mai", 5},  {"mei", 5},      {"mag", 5},
-    {"juin", 6},     {"giu", 6},     {"juil", 7}, {"juillet", 7},  {"lug", 7},
-    {"aout", 8},     {"ago", 8},     {"set", 9},  {"okt", 10},     {"ott", 10},
-    {"octobre", 10}, {"dez", 12},    {"dic", 12}, {"decembre", 12}};
 
 // Words that name a field when followed by a colon.
 constexpr std::string_view kLabels[] = {
@@ -233,8 +198,8 @@ bool is_time(std::string_view w) {
          equal_folded(rest, "am") || equal_folded(rest, "pm");
 }
 
-// A size with a unit: digits, an optional decimal part, then k, K, Kb, KB,
-// M, MB or r.
+// A size with a unit: digits, an optional decimal part, then a unit of
+// is_size_unit.
 bool is_unit_size(std::string_view w) {
   std::size_t i = 0;
   while (i < w.size() && is_digit(at(w, i))) ++i;
@@ -244,10 +209,7 @@ bool is_unit_size(std::string_view w) {
     while (i < w.size() && is_digit(at(w, i))) ++i;
     if (i == k) return false;
   }
-  const std::string_view unit = w.substr(i);
-  return unit == "k" || unit == "K" || unit == "Kb" || unit == "KB" ||
-         unit == "kb" || unit == "M" || unit == "MB" || unit == "Mb" ||
-         unit == "r";
+  return is_size_unit(w.substr(i));
 }
 
 bool is_glued_extension(std::string_view w) {
@@ -535,91 +497,6 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
   return value;
 }
 
-int localised_month(std::string_view word) {
-  if (word.size() > 8) return 0;
-  for (const auto& month : kLocalMonths) {
-    if (lowered(at(word, 1)) == static_cast<unsigned char>(month.first[1]) &&
-        equal_folded(word, month.first)) {
-      return month.second;
-    }
-  }
-  return 0;
-}
-
-namespace {
-
-// Whether the first three bytes of a word, lowered, begin some month's
-// name: most words do not, and are turned away on one look.
-class month_prefixes {
- public:
-  constexpr month_prefixes() {
-    for (const std::string_view name : kMonths) add(name);
-    for (const auto& month : kLocalMonths) add(month.first);
-  }
-  bool holds(unsigned char a, unsigned char b, unsigned char c) const {
-    if (!is_lower(a) || !is_lower(b) || !is_lower(c)) return false;
-    return seen_[index(a, b, c)];
-  }
-
- private:
-  static constexpr bool is_lower(unsigned char c) {
-    return c >= 'a' && c <= 'z';
-  }
-  static constexpr std::size_t index(unsigned char a, unsigned char b,
-                                     unsigned char c) {
-    return static_cast<std::size_t>(a - 'a') * 26 * 26 +
-           static_cast<std::size_t>(b - 'a') * 26 +
-           static_cast<std::size_t>(c - 'a');
-  }
-  constexpr void add(std::string_view name) {
-    seen_[index(static_cast<unsigned char>(name[0]),
-                static_cast<unsigned char>(name[1]),
-                static_cast<unsigned char>(name[2]))] = true;
-  }
-  std::array<bool, 26 * 26 * 26> seen_{};
-};
-
-constexpr month_prefixes kMonthPrefixes;
-
-}  // namespace
-
-namespace {
-
-// The month that WORD names, its first three bytes lowered being A, B and
-// C, which begin some month's name.  Apart from month_number, so that the
-// look that turns most words away stays short.
-[[gnu::noinline]] int named_month(std::string_view word, unsigned char a,
-                                  unsigned char b, unsigned char c) {
-  for (std::size_t m = 0; m < 12; ++m) {
-    const std::string_view name = kMonths[m];
-    if (a != static_cast<unsigned char>(name[0]) ||
-        b != static_cast<unsigned char>(name[1]) ||
-        c != static_cast<unsigned char>(name[2])) {
-      continue;
-    }
-    const std::string_view tail = word.substr(3);
-    if (tail.empty() || (tail.size() == 1 && tail[0] == '.') ||
-        equal_folded(tail, kMonthTails[m]) ||
-        (m == 8 && equal_folded(tail, "t"))) {
-      return static_cast<int>(m) + 1;
-    }
-    // "janv", "mars", "octobre": the longer names of other languages.
-    break;
-  }
-  return localised_month(word);
-}
-
-}  // namespace
-
-int month_number(std::string_view word) {
-  if (word.size() < 3 || word.size() > 9) return 0;
-  const unsigned char a = lowered(at(word, 0));
-  const unsigned char b = lowered(at(word, 1));
-  const unsigned char c = lowered(at(word, 2));
-  if (!kMonthPrefixes.holds(a, b, c)) return 0;
-  return named_month(word, a, b, c);
-}
-
 std::optional<calendar_date> read_shape_date(std::string_view word) {
   word = without_marks(unbracketed(word));
   if (word.size() < 6 || word.size() > 11) return std::nullopt;
@@ -641,7 +518,7 @@ std::optional<calendar_date> read_shape_date(std::string_view word) {
     if (b.size() > 2) return std::nullopt;
     if (a.size() == 4) {  // YYYY-MM-DD
       if (c.size() > 2) return std::nullopt;
-      return make_date(small_number(a), small_number(b), small_number(c));
+      return valid_date(small_number(a), small_number(b), small_number(c));
     }
     if (a.size() > 2 || (c.size() != 2 && c.size() != 4)) return std::nullopt;
     const int x = small_number(a);
@@ -649,25 +526,25 @@ std::optional<calendar_date> read_shape_date(std::string_view word) {
     const int z = small_number(c);
     if (x > 31) {  // YY-MM-DD
       if (c.size() != 2) return std::nullopt;
-      return make_date(full_year(a), y, z);
+      return valid_date(full_year(a), y, z);
     }
     const int year = full_year(c);
-    if (sep == '.' || x > 12) return make_date(year, y, x);
-    return make_date(year, x, y);
+    if (sep == '.' || x > 12) return valid_date(year, y, x);
+    return valid_date(year, x, y);
   }
   // DD-Mon-YY
   const int month = month_number(b);
   if (month == 0 || a.size() > 2 || (c.size() != 2 && c.size() != 4)) {
     return std::nullopt;
   }
-  return make_date(full_year(c), month, small_number(a));
+  return valid_date(full_year(c), month, small_number(a));
 }
 
 std::optional<calendar_date> read_six_digits(std::string_view word) {
   word = without_marks(word);
   if (word.size() == 8 && all_digits(word)) {
     // YYYYMMDD
-    return make_date(small_number(word.substr(0, 4)),
+    return valid_date(small_number(word.substr(0, 4)),
                      small_number(word.substr(4, 2)),
                      small_number(word.substr(6, 2)));
   }
@@ -675,9 +552,9 @@ std::optional<calendar_date> read_six_digits(std::string_view word) {
   const int p = small_number(word.substr(0, 2));
   const int q = small_number(word.substr(2, 2));
   const int r = small_number(word.substr(4, 2));
-  if (auto d = make_date(full_year(word.substr(4, 2)), p, q)) return d;
+  if (auto d = valid_date(full_year(word.substr(4, 2)), p, q)) return d;
   (void)r;
-  return make_date(full_year(word.substr(0, 2)), q, r);
+  return valid_date(full_year(word.substr(0, 2)), q, r);
 }
 
 std::optional<calendar_date> read_month_date(std::string_view month,
@@ -689,7 +566,7 @@ std::optional<calendar_date> read_month_date(std::string_view month,
   if (day.empty() || day.size() > 2 || !all_digits(day)) return std::nullopt;
   year = without_marks(year);
   if (year.size() != 4 || !all_digits(year)) return std::nullopt;
-  return make_date(small_number(year), m, small_number(day));
+  return valid_date(small_number(year), m, small_number(day));
 }
 
 std::optional<std::uint64_t> read_count(std::string_view word) {

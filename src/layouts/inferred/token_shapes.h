@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "text/bytes.h"
 #include "values/field_values.h"
 
 namespace listprep::shapes {
@@ -127,9 +128,8 @@ std::optional<calendar_date> read_shape_date(std::string_view word);
 // date.
 std::optional<calendar_date> read_six_digits(std::string_view word);
 
-// The month 1..12 that WORD names ("Jan", "january", "SEP", and some
-// French, German, Dutch, Italian and Spanish names: "Juin", "Okt"), or 0.
-int month_number(std::string_view word);
+// Month names are read as everywhere else.
+using ::listprep::month_number;
 
 // Reads "Mon DD, YYYY" or "Mon DD YYYY" from its three words MONTH, DAY
 // ("18," "18") and YEAR; nothing when they are no valid date.
@@ -142,21 +142,8 @@ std::optional<calendar_date> read_month_date(std::string_view month,
 // around it; nothing otherwise.
 std::optional<std::uint64_t> read_count(std::string_view word);
 
-// C with "A" to "Z" lowered; every other byte as it is.
-constexpr unsigned char lowered(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
-}
-// Whether A and B are equal but for the case of "A" to "Z".  Inline: most
-// calls compare words of different lengths.
-inline bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowered(static_cast<unsigned char>(a[i])) !=
-        lowered(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+// Case folding and digits as everywhere else.
+using ::listprep::equal_folded;
+using ::listprep::lowered;
 
 }  // namespace listprep::shapes

@@ -42,7 +42,6 @@ inline bool starts_folded(std::string_view text, std::string_view head) {
          equal_folded(text.substr(0, head.size()), head);
 }
 
-inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 inline bool has_alnum(std::string_view word) {
   return std::any_of(word.begin(), word.end(), [](char ch) {
