@@ -155,6 +155,11 @@ TEST(TokenShapes, ShapesOfWords) {
       {"81.6K", shape::unit_size},
       {"25r", shape::unit_size},
       {"139K+", shape::unit_size},
+      // Every unit the records know: gigabytes, "kB", records as "R".
+      {"1.2G", shape::unit_size},
+      {"2GB", shape::unit_size},
+      {"640kB", shape::unit_size},
+      {"25R", shape::unit_size},
       {"05-18-91", shape::date},
       {"19-May-92\xFB", shape::date},
       {"(05/18/91)", shape::date},
