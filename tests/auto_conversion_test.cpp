@@ -279,6 +279,30 @@ TEST(AutoConversion, AWindowEndsAfterABlankLineWhereItMay) {
   const std::vector<std::string> windows = windows_of(capture);
   ASSERT_FALSE(windows.empty());
   EXPECT_EQ(windows[0].size(), area_start);
+  // Lines ended by CR alone: the same line, one byte a line shorter.
+  const std::vector<std::string> cr_windows = windows_of(cr_only(capture));
+  ASSERT_FALSE(cr_windows.empty());
+  EXPECT_EQ(cr_windows[0].size(),
+            cr_only(capture.substr(0, area_start)).size());
+}
+
+// Generated captures whose areas the windows once cut apart where lines
+// end in CR alone: read as their CR LF form, on one thread and on several.
+TEST(AutoConversion, CrOnlyCapturesReadAsTheirCrLfForm) {
+  for (const std::uint64_t seed : {6u, 7u}) {
+    const std::string capture = bench::generate_capture(
+        bench::capture_kind::other_layouts, 3 << 20, seed);
+    settings config;
+    config.layout = layout_kind::automatic;
+    const auto_outcome crlf = convert_auto(capture, config, 0);
+    for (const unsigned workers : {0u, 2u}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "seed " << seed << ", " << workers << " workers");
+      const auto_outcome cr = convert_auto(cr_only(capture), config, workers);
+      EXPECT_EQ(cr.entries, crlf.entries);
+      EXPECT_TRUE(cr.listing == crlf.listing);
+    }
+  }
 }
 
 // A capture of COUNT copies of LINE.

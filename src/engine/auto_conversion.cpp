@@ -60,6 +60,30 @@ std::size_t after_last_blank_line(std::string_view bytes, std::size_t from) {
   return std::string_view::npos;
 }
 
+// As after_last_blank_line, for a capture whose lines end in CR, LF or
+// CR LF, as the conversion's reader splits them when a bare CR ends lines.
+std::size_t after_last_blank_line_cr(std::string_view bytes, std::size_t from) {
+  const auto is_end = [](char c) { return c == '\r' || c == '\n'; };
+  std::size_t end = bytes.size();  // the line end of the line looked at
+  while (end > from) {
+    std::size_t start = end;
+    while (start > 0 && !is_end(bytes[start - 1])) --start;
+    const std::string_view line = bytes.substr(start, end - start);
+    if (start >= from && end < bytes.size() &&
+        line.find_first_not_of(" \t") == std::string_view::npos) {
+      std::size_t after = end + 1;
+      if (bytes[end] == '\r' && after < bytes.size() && bytes[after] == '\n') {
+        ++after;  // a CR LF ends one line
+      }
+      return after;
+    }
+    if (start == 0) break;
+    end = start - 1;
+    if (bytes[end] == '\n' && end > 0 && bytes[end - 1] == '\r') --end;
+  }
+  return std::string_view::npos;
+}
+
 // Finds where WINDOW's lines start and end, as the conversion's reader
 // splits them.
 void find_lines(window_reading& window, bool cr_ends_lines) {
@@ -302,11 +326,11 @@ std::size_t auto_conversion::window_end() {
   // the whole capture; after a blank line where one allows it, so that the
   // areas of the windows are the listing's own.
   std::size_t cut = std::string_view::npos;
-  if (!cr_ends_lines_) {
-    const std::size_t area = after_last_blank_line(bytes, bytes.size() / 2);
-    if (area != std::string_view::npos) {
-      cut = find_cut(bytes, area, cr_ends_lines_, true, config_.screen);
-    }
+  const std::size_t area =
+      cr_ends_lines_ ? after_last_blank_line_cr(bytes, bytes.size() / 2)
+                     : after_last_blank_line(bytes, bytes.size() / 2);
+  if (area != std::string_view::npos) {
+    cut = find_cut(bytes, area, cr_ends_lines_, true, config_.screen);
   }
   if (cut == std::string_view::npos) {
     cut =
