@@ -20,6 +20,21 @@ engine::engine(const settings& config, byte_sink& output, byte_sink& echo,
       threads_(threads),
       layout_hint_(layout_hint) {}
 
+namespace {
+
+// What every kind of run comes to.
+template <typename Run>
+capture_outcome outcome_of(const Run& run) {
+  capture_outcome outcome;
+  outcome.write_failed = run.write_failed();
+  outcome.read_failed = run.read_failed();
+  outcome.entries = run.entries();
+  outcome.saw_screen_codes = run.saw_screen_codes();
+  return outcome;
+}
+
+}  // namespace
+
 capture_outcome engine::convert(const capture_input& capture) {
   return config_.layout == layout_kind::automatic ? convert_inferred(capture)
                                                   : convert_default(capture);
@@ -35,28 +50,20 @@ capture_outcome engine::convert_inferred(const capture_input& capture) {
 #else
   run.run();
 #endif
-  capture_outcome outcome;
-  outcome.write_failed = run.write_failed();
-  outcome.read_failed = run.read_failed();
-  outcome.entries = run.entries();
-  outcome.saw_screen_codes = run.saw_screen_codes();
+  capture_outcome outcome = outcome_of(run);
   outcome.undecided = run.found_entries() == 0 && run.undecided_lines() > 0;
   return outcome;
 }
 
 capture_outcome engine::convert_default(const capture_input& capture) {
-  capture_outcome outcome;
 #ifdef LISTPREP_THREADS
   const bool watched = capture.lines != nullptr || capture.entries != nullptr;
   if (capture.positions != nullptr && threads_ > 0 && !watched) {
     chunked_conversion run(*capture.positions, capture.size, output_, echo_,
                            config_);
     run.run();
-    outcome.write_failed = run.write_failed();
-    outcome.read_failed = run.read_failed();
+    capture_outcome outcome = outcome_of(run);
     outcome.read_error = run.read_error();
-    outcome.entries = run.entries();
-    outcome.saw_screen_codes = run.saw_screen_codes();
     outcome.other_layout = !outcome.read_failed && other_layout(capture);
     return outcome;
   }
@@ -64,10 +71,7 @@ capture_outcome engine::convert_default(const capture_input& capture) {
   conversion run(capture.stream, output_, echo_, config_);
   run.observe(capture.lines, capture.entries);
   run.run();
-  outcome.write_failed = run.write_failed();
-  outcome.read_failed = run.read_failed();
-  outcome.entries = run.entries();
-  outcome.saw_screen_codes = run.saw_screen_codes();
+  capture_outcome outcome = outcome_of(run);
   outcome.other_layout = !outcome.read_failed && other_layout(capture);
   return outcome;
 }
