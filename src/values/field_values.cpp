@@ -15,7 +15,6 @@
 namespace listprep {
 namespace {
 
-
 constexpr bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -74,8 +73,7 @@ constexpr month_prefixes kMonthPrefixes;
 int localised_month(std::string_view word) {
   if (word.size() > 8) return 0;
   for (const auto& month : kLocalMonths) {
-    if (lowered(word[1]) == month.first[1] &&
-        equal_folded(word, month.first)) {
+    if (lowered(word[1]) == month.first[1] && equal_folded(word, month.first)) {
       return month.second;
     }
   }

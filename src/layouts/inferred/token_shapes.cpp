@@ -43,7 +43,6 @@ constexpr bool is_name_symbol(unsigned char c) {
          c == '{' || c == '}' || c == '`';
 }
 
-
 unsigned char at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
@@ -545,8 +544,8 @@ std::optional<calendar_date> read_six_digits(std::string_view word) {
   if (word.size() == 8 && all_digits(word)) {
     // YYYYMMDD
     return valid_date(small_number(word.substr(0, 4)),
-                     small_number(word.substr(4, 2)),
-                     small_number(word.substr(6, 2)));
+                      small_number(word.substr(4, 2)),
+                      small_number(word.substr(6, 2)));
   }
   if (word.size() != 6 || !all_digits(word)) return std::nullopt;
   const int p = small_number(word.substr(0, 2));

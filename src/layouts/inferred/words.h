@@ -42,7 +42,6 @@ inline bool starts_folded(std::string_view text, std::string_view head) {
          equal_folded(text.substr(0, head.size()), head);
 }
 
-
 inline bool has_alnum(std::string_view word) {
   return std::any_of(word.begin(), word.end(), [](char ch) {
     const shapes::byte_kind k = shapes::kind_of(static_cast<unsigned char>(ch));
