@@ -447,7 +447,7 @@ void auto_conversion::end_long_line() {
       filled_ = 0;
       fill();
     }
-    if (rest_at_ < filled_ && pending_.data()[rest_at_] == '\n') ++rest_at_;
+    if (rest_at_ < filled_ && pending_[rest_at_] == '\n') ++rest_at_;
   }
   std::memmove(pending_.data(), pending_.data() + rest_at_, filled_ - rest_at_);
   filled_ -= rest_at_;
