@@ -60,15 +60,15 @@ inline constexpr std::size_t kFilesBbsNameWidth = 13;
 // one record in another format.
 enum class output_format { listing, files_bbs, csv, json };
 
-// How the capture's lines are taken apart into entries: by the fixed rules
-// of the one layout the program was made for, or by a layout inferred from
-// the listing itself.
-enum class layout_kind { design, automatic };
+// How the capture's lines are taken apart into entries: by the rules of the
+// default layout, the one the program was made for ("design" on the
+// command line), or by a layout inferred from the listing itself.
+enum class layout_kind { default_layout, automatic };
 
 // Built-in settings of the layout and the recognition.
 struct settings {
   output_format format = output_format::listing;
-  layout_kind layout = layout_kind::design;
+  layout_kind layout = layout_kind::default_layout;
   // When given, a line for which it is true never starts an entry.
   bool (*never_an_entry)(std::string_view line) = nullptr;
   std::size_t name_window = kNameWindow;  // characters the blank-window

@@ -165,11 +165,11 @@ TEST(AutoConversion, CtrlZEndsTheCapture) {
 }
 
 // A line longer than the longest window is never cut into lines: the
-// existing rules read it whole, in their pieces from its start, as they
+// default layout's rules read it whole, in their pieces from its start, as they
 // read it without --layout.
 TEST(AutoConversion, ALineLongerThanAWindowIsReadWhole) {
   constexpr std::size_t kMax = auto_conversion::kMaxWindow;
-  std::string around;  // entries of the existing layout
+  std::string around;  // entries of the default layout
   for (int i = 0; i < 10; ++i) {
     around += "FILE" + std::to_string(i) + ".ZIP  " + std::to_string(1000 + i) +
               "  01-0" + std::to_string(i + 1) + "-93  entry " +

@@ -26,9 +26,9 @@ area_reading read_text(const std::string& text) {
 std::string verdicts_of(const area_reading& reading) {
   std::string v;
   for (const auto& a : reading.areas) {
-    v.push_back(a.verdict == layout_verdict::design  ? 'd'
-                : a.verdict == layout_verdict::other ? 'o'
-                                                     : 'u');
+    v.push_back(a.verdict == layout_verdict::default_layout ? 'd'
+                : a.verdict == layout_verdict::other        ? 'o'
+                                                            : 'u');
   }
   return v;
 }
@@ -79,14 +79,14 @@ TEST(ReadArea, Verdicts) {
     std::string text;
     std::string verdicts;
   } cases[] = {
-      {"the layout the existing rules read",
+      {"the layout the default layout's rules read",
        "UTILS12.EXE  202574  02-01-93  Utility pack 2.04\n"
        "                               | more text\n"
        "ARJ241.EXE   240000  03-15-93  ARJ archiver\n"
        "LHA213.EXE    56789  04-01-93  LHA 2.13 archiver\n"
        "GAME.ZIP      12345  03-04-93  A fine game\n",
        "d"},
-      // Where the vote for the existing layout is won by the least.
+      // Where the vote for the default layout is won by the least.
       {"three lines, the fewest that tell",
        "UTILS12.EXE  202574  02-01-93  Utility pack 2.04\n"
        "ARJ241.EXE   240000  03-15-93  ARJ archiver\n"
@@ -501,7 +501,7 @@ TEST(ReadArea, ReuseGivesTheSameReading) {
   EXPECT_EQ(r.entries[0].downloads, 2u);
 }
 
-// The captures of the layout the existing rules read must stay theirs:
+// The captures of the layout the default layout's rules read must stay theirs:
 // design or undecided, never another layout.
 TEST(ReadArea, CapturesOfTheExistingLayoutAreNeverOther) {
   std::vector<std::string> captures;
@@ -509,7 +509,7 @@ TEST(ReadArea, CapturesOfTheExistingLayoutAreNeverOther) {
        std::filesystem::directory_iterator(LISTPREP_GOLDEN_DIR)) {
     const auto capture = dir.path() / "capture";
     // record_values holds sizes and dates in other boards' forms on
-    // purpose: it is not a listing of the existing layout.
+    // purpose: it is not a listing of the default layout.
     if (std::filesystem::exists(capture) &&
         dir.path().filename() != "record_values") {
       captures.push_back(testing::read_file(capture));
@@ -540,7 +540,7 @@ TEST(ReadArea, CapturesOfTheExistingLayoutAreNeverOther) {
       for (const auto& a : r.areas) {
         EXPECT_NE(a.verdict, layout_verdict::other)
             << "window at " << at << ", area at " << a.first_line;
-        design += a.verdict == layout_verdict::design;
+        design += a.verdict == layout_verdict::default_layout;
       }
       EXPECT_TRUE(r.entries.empty());
     }

@@ -233,8 +233,8 @@ TEST(Differential, ChunkedConversionOfGoldenCapturesAndFuzzSeeds) {
   });
 }
 
-// --layout=auto over a capture of the fixed layout gives exactly what the
-// fixed layout's rules give, in every format, but for the lines that never
+// --layout=auto over a capture of the default layout gives exactly what the
+// default layout's rules give, in every format, but for the lines that never
 // start an entry (a modem's "CONNECT 14400", a header row, a total), which
 // those rules take for entries.
 void expect_inferred_is_fixed(const std::string& capture, bool screen) {
@@ -258,7 +258,7 @@ void expect_inferred_is_fixed(const std::string& capture, bool screen) {
           static_cast<std::size_t>(part.first - got.console.begin());
       const std::size_t from = got.console.rfind('\n', at) + 1;
       FAIL() << "the names part at " << at << ": auto has "
-             << got.console.substr(from, 40) << " where the fixed layout has "
+             << got.console.substr(from, 40) << " where the default layout has "
              << want.console.substr(from, 40);
     }
     ASSERT_EQ(got.entries, want.entries);
@@ -280,7 +280,7 @@ TEST(Differential, InferredLayoutOfTheFixedLayoutIsTheFixedLayout) {
        std::filesystem::directory_iterator(LISTPREP_GOLDEN_DIR)) {
     const std::filesystem::path capture_file = entry.path() / "capture";
     // record_values holds sizes and dates in other boards' forms on
-    // purpose: it is not a listing of the fixed layout.
+    // purpose: it is not a listing of the default layout.
     if (!std::filesystem::exists(capture_file) ||
         entry.path().filename() == "record_values") {
       continue;

@@ -221,7 +221,7 @@ TEST(Formats, TrickyEntriesInEveryFormat) {
   }
 }
 
-// The design's records read the size word as bytes and the whole date
+// The default layout's records read the size word as bytes and the whole date
 // word, month first, as a date; the listing's columns are not touched.
 TEST(Formats, SizeInBytesAndIsoDateOfTheDesignLayout) {
   struct {
@@ -271,9 +271,9 @@ TEST(Formats, ColumnsOfTheInferredLayout) {
   settings config;
   config.layout = layout_kind::automatic;
   config.format = output_format::csv;
-  const std::string design_header = "name,size,date,description";
+  const std::string default_header = "name,size,date,description";
   EXPECT_EQ(format_header(config),
-            design_header + ",size_bytes,date_iso,downloads,flags,fields\r\n");
+            default_header + ",size_bytes,date_iso,downloads,flags,fields\r\n");
   const record_pair pairs[] = {{"cost", "Free"},
                                {"uploader", "J\x82R\"OME; X"}};
   record_fields found;
@@ -310,12 +310,13 @@ TEST(Formats, ColumnsOfTheInferredLayout) {
             R"("size_bytes":null,"date_iso":null,"downloads":null,)"
             R"("flags":"","fields":{}})"
             "\n");
-  // The design's records hold none of them; the first columns never move.
-  config.layout = layout_kind::design;
+  // The default layout's records hold none of them; the first columns never
+  // move.
+  config.layout = layout_kind::default_layout;
   config.format = output_format::csv;
-  EXPECT_EQ(format_header(config), design_header + ",size_bytes,date_iso\r\n");
+  EXPECT_EQ(format_header(config), default_header + ",size_bytes,date_iso\r\n");
   for (const layout_kind layout :
-       {layout_kind::design, layout_kind::automatic}) {
+       {layout_kind::default_layout, layout_kind::automatic}) {
     const std::vector<record_column> columns = record_columns(layout);
     ASSERT_GE(columns.size(), 4U);
     EXPECT_EQ(columns[0].key, "name");

@@ -27,7 +27,7 @@ void check_directory(const fs::path& dir) {
     SCOPED_TRACE(s.id);
     // No header row, total, modem line or prompt is ever an entry.
     EXPECT_EQ(s.false_entries, 0u);
-    // Listings in the existing layout are left to the existing rules,
+    // Listings in the default layout are left to the default layout's rules,
     // unless another reading gets them right where those rules cannot (a
     // DOS directory's "NAME     EXT   SIZE  DATE" lines).
     if (s.listing_class == "design" &&

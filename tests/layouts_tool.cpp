@@ -28,9 +28,9 @@ namespace {
 using namespace listprep;
 
 const char* verdict_name(layout_verdict v) {
-  return v == layout_verdict::design  ? "design"
-         : v == layout_verdict::other ? "other"
-                                      : "undecided";
+  return v == layout_verdict::default_layout ? "design"
+         : v == layout_verdict::other        ? "other"
+                                             : "undecided";
 }
 
 void show(const char* path) {
@@ -104,7 +104,7 @@ void read_windows(const std::vector<std::string_view>& lines, unsigned threads,
         read_area(std::span(lines).subspan(i, n), reading);
         counts[t] += reading.entries.size();
         for (const auto& a : reading.areas) {
-          designs[t] += a.verdict == layout_verdict::design;
+          designs[t] += a.verdict == layout_verdict::default_layout;
         }
       }
     });

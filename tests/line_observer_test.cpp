@@ -255,7 +255,7 @@ namespace listprep {
 namespace {
 
 TEST(LineObserver, InferredLayoutReportsEveryLineOnceInOrder) {
-  // An area of the fixed layout, then one of another board's layout.
+  // An area of the default layout, then one of another board's layout.
   std::string capture = "Area 1\r\n";
   for (int i = 0; i < 30; ++i) {
     capture += "FIXED" + std::to_string(i) + ".ZIP  1234  01-02-93  Fixed " +

@@ -24,7 +24,7 @@ struct command_options {
   // "-": standard output.  Without -o, the default file of the format.
   std::string output = kDefaultListing;
   output_format format = output_format::listing;
-  layout_kind layout = layout_kind::design;
+  layout_kind layout = layout_kind::default_layout;
   // -l or --layout was given: the captures are not looked at for signs of
   // a layout other than the one named.
   bool layout_given = false;

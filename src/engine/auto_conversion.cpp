@@ -241,7 +241,7 @@ bool plainly_other_layout(std::string_view start) {
   if (reading.entries.size() < 10 || other_lines * 2 < filled_lines) {
     return false;
   }
-  // The fixed layout's rules find nothing, or most entries have fields
+  // The default layout's rules find nothing, or most entries have fields
   // that they would mangle: a second word that is no size, a third that is
   // no date or longer than a date, a download counter in the description.
   if (convert(window.bytes).entries == 0) return true;
@@ -322,7 +322,7 @@ std::size_t auto_conversion::window_end() {
   } else if (done_) {
     return filled_;
   }
-  // A cut that the fixed layout's rules read across as they would read
+  // A cut that the default layout's rules read across as they would read
   // the whole capture; after a blank line where one allows it, so that the
   // areas of the windows are the listing's own.
   std::size_t cut = std::string_view::npos;
@@ -436,7 +436,7 @@ std::ptrdiff_t auto_conversion::read_rest_of_line(char* buffer,
 }
 
 void auto_conversion::end_long_line() {
-  // The fixed layout's rules read the line to its end, unless the listing
+  // The default layout's rules read the line to its end, unless the listing
   // could no longer be written: then the conversion ends here.
   if (line_goes_on_) return;
   // The LF of a CR LF that ended it belongs to the line, as the reader
@@ -478,12 +478,12 @@ void auto_conversion::write_window(const window_reading& window) {
   const auto area_end = [&areas, line_count](std::size_t a) {
     return a + 1 < areas.size() ? areas[a + 1].first_line : line_count;
   };
-  // Lines before the first area, if any, are the fixed layout's.
+  // Lines before the first area, if any, are the default layout's.
   std::size_t first_fixed = 0;
   std::size_t next_entry = 0;
   std::size_t a = 0;
   while (!writer_.write_failed()) {
-    // A run of areas that the fixed layout's rules read, up to the next
+    // A run of areas that the default layout's rules read, up to the next
     // area in another layout.
     while (a < areas.size() && areas[a].verdict != layout_verdict::other) {
       if (areas[a].verdict == layout_verdict::undecided) {

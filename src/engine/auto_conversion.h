@@ -24,11 +24,11 @@ inline constexpr std::size_t kLayoutProbe = 64 * 1024;
 
 // Whether START, the first bytes of a capture, is plainly in a layout other
 // than the fixed one: most of its lines lie in areas of another layout,
-// which holds many entries, and the fixed layout's rules find no entry
+// which holds many entries, and the default layout's rules find no entry
 // there or would mangle the fields of most.
 bool plainly_other_layout(std::string_view start);
 
-// The bytes of one part of a window, handed to the fixed layout's rules,
+// The bytes of one part of a window, handed to the default layout's rules,
 // and after them, where given, what THEN reads.
 class window_source final : public byte_source {
  public:
@@ -52,7 +52,7 @@ struct window_reading {
   bool screen_codes = false;  // whether they hold codes only a screen shows
   // Whether the bytes are the start of one line longer than a window can
   // hold: the capture goes on with the rest of it.  Such a window is not
-  // read here; the fixed layout's rules read the whole line when it is
+  // read here; the default layout's rules read the whole line when it is
   // written.
   bool line_goes_on = false;
   // Where each line starts in bytes, and one more: bytes' size.
@@ -125,7 +125,7 @@ class auto_conversion {
   bool saw_screen_codes() const { return saw_screen_codes_; }
   bool ended_at_mark() const { return ended_at_mark_; }
   // Entries found by the inferred layout, and lines of areas whose layout
-  // could not be told (read by the fixed layout's rules).
+  // could not be told (read by the default layout's rules).
   std::size_t found_entries() const { return found_entries_; }
   std::size_t undecided_lines() const { return undecided_lines_; }
 
@@ -142,10 +142,10 @@ class auto_conversion {
   // end once it can grow no more.  0 asks for more bytes first.
   std::size_t window_end();
   // Reads BYTES, lines of the window from FIRST_LINE on, and then what
-  // THEN reads, if given, with the fixed layout's rules.
+  // THEN reads, if given, with the default layout's rules.
   void convert_fixed(std::string_view bytes, std::size_t first_line,
                      byte_source* then = nullptr);
-  // Writes WINDOW, the start of a line that goes on: the fixed layout's
+  // Writes WINDOW, the start of a line that goes on: the default layout's
   // rules read the whole line, its rest straight from the capture.
   void write_long_line(const window_reading& window);
   // Hands out up to SIZE bytes of the rest of the line that goes on, up to
@@ -160,7 +160,7 @@ class auto_conversion {
                   std::size_t end, std::size_t first_found,
                   std::size_t first_entry) const;
 
-  // Passes the fixed layout's reports on with the lines before its part,
+  // Passes the default layout's reports on with the lines before its part,
   // and the entries before its run, added.
   class shifted_lines final : public line_observer {
    public:
@@ -188,7 +188,7 @@ class auto_conversion {
   byte_source& capture_;
   const settings config_;
   window_source part_;
-  conversion writer_;  // reads the fixed layout's parts, writes every entry
+  conversion writer_;  // reads the default layout's parts, writes every entry
 
   byte_block pending_;  // bytes read and not yet taken into a window
   std::size_t filled_ = 0;

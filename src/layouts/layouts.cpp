@@ -4,7 +4,7 @@ namespace listprep {
 namespace {
 
 constexpr layout_row kLayouts[] = {
-    {layout_kind::design, "design",
+    {layout_kind::default_layout, "design",
      "NAME  SIZE  MM-DD-YY  DESCRIPTION lines (the default)"},
     {layout_kind::automatic, "auto",
      "inferred from the listing itself, for other boards"},

@@ -188,7 +188,7 @@ std::string format_fault(const convert_result& listing,
   const std::vector<std::string> objects = lines_of(json, "\n", tail);
   if (!tail.empty()) return "json: last line has no LF";
   const std::vector<record_column> columns =
-      record_columns(layout_kind::design);
+      record_columns(layout_kind::default_layout);
   std::vector<std::string> header;
   for (const record_column& column : columns) {
     header.emplace_back(column.key);

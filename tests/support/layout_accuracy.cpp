@@ -44,10 +44,10 @@ std::string squeezed(std::string_view text) {
   return out;
 }
 
-// The entries the existing rules take from LINES [FIRST, LAST).
-void read_with_design_rules(const std::vector<std::string_view>& lines,
-                            std::size_t first, std::size_t last,
-                            std::vector<read_entry_fields>& out) {
+// The entries the default layout's rules take from LINES [FIRST, LAST).
+void read_with_default_rules(const std::vector<std::string_view>& lines,
+                             std::size_t first, std::size_t last,
+                             std::vector<read_entry_fields>& out) {
   std::string text;
   std::vector<std::size_t> starts;
   for (std::size_t i = first; i < last; ++i) {
@@ -112,7 +112,7 @@ auto_result read_with_auto(std::string_view capture) {
                                 : lines.size();
     result.verdicts.push_back(area.verdict);
     if (area.verdict != layout_verdict::other) {
-      read_with_design_rules(lines, area.first_line, end, result.entries);
+      read_with_default_rules(lines, area.first_line, end, result.entries);
       continue;
     }
     for (; next_entry < reading.entries.size() &&
@@ -191,9 +191,9 @@ listing_score score_listing(std::string_view id, std::string_view capture,
   const auto_result result = read_with_auto(capture);
   score.found = result.entries.size();
   for (const layout_verdict v : result.verdicts) {
-    score.verdicts.push_back(v == layout_verdict::design  ? 'd'
-                             : v == layout_verdict::other ? 'o'
-                                                          : 'u');
+    score.verdicts.push_back(v == layout_verdict::default_layout ? 'd'
+                             : v == layout_verdict::other        ? 'o'
+                                                                 : 'u');
   }
   std::map<std::string, const read_entry_fields*> by_name;
   for (const auto& e : result.entries) {

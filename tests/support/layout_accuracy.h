@@ -1,6 +1,6 @@
 // How well --layout=auto reads real listings: each listing's entries as the
 // program would take them (read_area's entries in areas of another layout,
-// the existing rules' entries elsewhere), compared with a hand-read sample
+// the default layout's entries elsewhere), compared with a hand-read sample
 // of its entries.  Shared by the accuracy test and the tool that prints
 // the table.
 #pragma once

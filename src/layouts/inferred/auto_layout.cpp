@@ -171,15 +171,15 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
 
 // Corrects the sketches by their neighbours: a line of the existing
 // layout whose fields continue on a statistics line below is not read
-// well by the existing rules; a name and text underlined by a separator
+// well by the default layout's rules; a name and text underlined by a separator
 // is a header row naming the columns.
 void settle_neighbours(std::vector<std::uint64_t>& sketches) {
   for (std::size_t i = 0; i + 1 < sketches.size(); ++i) {
     sketch s = unpack(sketches[i]);
     if (s.kind != line_kind::candidate) continue;
     const sketch next = unpack(sketches[i + 1]);
-    if (s.design && next.kind == line_kind::statistics) {
-      s.design = false;
+    if (s.default_layout && next.kind == line_kind::statistics) {
+      s.default_layout = false;
       sketches[i] = pack(s);
     } else if ((s.fam == family::bare || s.fam == family::bare_word) &&
                next.kind == line_kind::separator) {

@@ -1,8 +1,8 @@
 // Reading a listing whose layout is not known beforehand (--layout=auto):
 // the layout is inferred from the listing itself, from the shapes of the
 // words on many lines and from votes over the lines of an area, where the
-// columns of one role line up.  An area in the fixed layout that the
-// existing rules read ("NAME  SIZE  MM-DD-YY  description") is left to
+// columns of one role line up.  An area in the default layout that the
+// default layout's rules read ("NAME  SIZE  MM-DD-YY  description") is left to
 // those rules; any other area is taken apart here into entries.
 #pragma once
 
@@ -23,9 +23,10 @@ namespace listprep {
 
 // What the lines of an area were found to be.
 enum class layout_verdict {
-  design,     // "NAME  SIZE  MM-DD-YY  text": read with the existing rules
-  other,      // another layout: its entries are read here
-  undecided,  // too short or too odd to tell: read with the existing rules
+  default_layout,  // "NAME  SIZE  MM-DD-YY  text": read with its own rules
+  other,           // another layout: its entries are read here
+  undecided,  // too short or too odd to tell: read with the default layout's
+              // rules
 };
 
 // One file entry of an area in another layout.
@@ -88,8 +89,8 @@ struct area_reading {
     std::size_t first_line;
     layout_verdict verdict;
   };
-  // Each area found, in order.  The lines of a design or undecided area
-  // are for the existing rules to read: their roles here are only the
+  // Each area found, in order.  The lines of a default-layout or undecided area
+  // are for the default layout's rules to read: their roles here are only the
   // drops never_an_entry decides, every other line "dropped" with reason
   // other.  The entries all lie in areas whose verdict is other.
   std::vector<area> areas;

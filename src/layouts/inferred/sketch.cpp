@@ -17,7 +17,7 @@ namespace listprep::inferred {
 std::uint64_t pack(const sketch& s) {
   return static_cast<std::uint64_t>(s.kind) |
          static_cast<std::uint64_t>(s.fam) << 8 |
-         static_cast<std::uint64_t>(s.design) << 16 |
+         static_cast<std::uint64_t>(s.default_layout) << 16 |
          static_cast<std::uint64_t>(s.reason) << 24 |
          static_cast<std::uint64_t>(s.name_column) << 32 |
          static_cast<std::uint64_t>(s.text_column) << 48;
@@ -27,7 +27,7 @@ sketch unpack(std::uint64_t v) {
   sketch s;
   s.kind = static_cast<line_kind>(v & 0xFF);
   s.fam = static_cast<family>((v >> 8) & 0xFF);
-  s.design = ((v >> 16) & 1) != 0;
+  s.default_layout = ((v >> 16) & 1) != 0;
   s.reason = static_cast<drop_reason>((v >> 24) & 0xFF);
   s.name_column = static_cast<std::uint16_t>((v >> 32) & 0xFFFF);
   s.text_column = static_cast<std::uint16_t>((v >> 48) & 0xFFFF);
@@ -57,10 +57,10 @@ std::uint16_t column16(std::size_t c) {
   return static_cast<std::uint16_t>(std::min<std::size_t>(c, 0xFFFF));
 }
 
-// True when W's line is of the layout the existing rules read: an
+// True when W's line is of the layout the default layout's rules read: an
 // upper-case name at the line's start, a size in bytes, an MM-DD-YY date,
 // and no counter or mark after them.
-bool is_design_line(const words& w) {
+bool is_default_layout_line(const words& w) {
   if (w.count < 3) return false;
   // The name starts the line, or follows colour codes only.
   const std::string_view before = w.line.substr(0, w.tokens[0].begin);
@@ -175,7 +175,8 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
     if (m.kind != family::none) {
       s.kind = line_kind::candidate;
       s.fam = m.kind;
-      s.design = m.kind == family::name_fields && is_design_line(w);
+      s.default_layout =
+          m.kind == family::name_fields && is_default_layout_line(w);
       // Tabs are rare: looked for once, up to the further column.
       const std::size_t further = std::max(m.name_column, m.text_column);
       const bool tabs =

@@ -35,7 +35,7 @@ enum class line_kind : unsigned char {
 struct sketch {
   line_kind kind = line_kind::text;
   family fam = family::none;
-  bool design = false;
+  bool default_layout = false;
   drop_reason reason = drop_reason::none;
   std::uint16_t name_column = 0;
   std::uint16_t text_column = 0;

@@ -28,7 +28,7 @@ void count_line(vote& v, const sketch& s) {
   if (s.kind != line_kind::blank) ++v.lines;
   if (s.kind != line_kind::candidate) return;
   ++v.families[static_cast<std::size_t>(s.fam)];
-  if (s.design) ++v.design;
+  if (s.default_layout) ++v.default_layout;
   if (s.fam == family::bare || s.fam == family::bare_word) {
     if (s.text_column < kVoteColumns) ++v.text_columns[s.text_column];
   } else if (s.fam != family::name_alone && s.name_column < kVoteColumns) {
@@ -38,10 +38,11 @@ void count_line(vote& v, const sketch& s) {
 
 layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
   const std::size_t strong = v.strong();
-  if (v.design >= kMinVotes && v.design * 3 >= strong * 2) {
-    return layout_verdict::design;
+  if (v.default_layout >= kMinVotes && v.default_layout * 3 >= strong * 2) {
+    return layout_verdict::default_layout;
   }
-  if (v.design * 3 >= strong && v.design > 0) return layout_verdict::undecided;
+  if (v.default_layout * 3 >= strong && v.default_layout > 0)
+    return layout_verdict::undecided;
   const std::size_t evidence = strong + name_alone_paired;
   const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
   const std::size_t texts =

@@ -23,8 +23,8 @@ namespace listprep::inferred {
 // The counts of an area's sketches.
 struct vote {
   std::array<std::size_t, kFamilies> families{};
-  std::size_t design = 0;
-  std::size_t lines = 0;  // non-blank lines
+  std::size_t default_layout = 0;  // lines of the default layout
+  std::size_t lines = 0;           // non-blank lines
   std::array<std::uint16_t, kVoteColumns> name_columns{};
   std::array<std::uint16_t, kVoteColumns> text_columns{};
   std::size_t strong() const {
