@@ -36,28 +36,63 @@ void count_line(vote& v, const sketch& s) {
   }
 }
 
+namespace {
+
+// A share of a whole: PART is at least NUM / DEN of WHOLE.
+struct share {
+  std::size_t num;
+  std::size_t den;
+};
+constexpr bool at_least(std::size_t part, std::size_t whole, share s) {
+  return part * s.den >= whole * s.num;
+}
+
+// The thresholds of the verdict.  The default layout's lines must be
+// kMinVotes and two thirds of the lines of strong families; a third of
+// them leaves the area undecided.
+constexpr share kDefaultLayoutShare{2, 3};
+constexpr share kDefaultLayoutDoubt{1, 3};
+// Another layout: its evidence (strong lines and names alone with their
+// fields below) at least half as many as the lines of a name and text,
+// and either many lines or not lost in prose: a few name-shaped lines in a
+// long text are prose, not a listing.
+constexpr share kEvidenceOverTexts{1, 2};
+constexpr std::size_t kEvidenceOnItsOwn = 10;
+constexpr share kEvidenceAmongLines{1, 33};
+// FILES.BBS: enough lines of a name and its text, a tenth of the lines at
+// least, whose texts start at one column (three fifths of them), or
+// nearly every line such a line (eight tenths).
+constexpr std::size_t kFewestTexts = 5;
+constexpr share kTextsAmongLines{1, 10};
+constexpr share kTextsAtOneColumn{3, 5};
+constexpr share kNamesWithTextAmongLines{8, 10};
+
+}  // namespace
+
 layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
   const std::size_t strong = v.strong();
-  if (v.default_layout >= kMinVotes && v.default_layout * 3 >= strong * 2) {
+  if (v.default_layout >= kMinVotes &&
+      at_least(v.default_layout, strong, kDefaultLayoutShare)) {
     return layout_verdict::default_layout;
   }
-  if (v.default_layout * 3 >= strong && v.default_layout > 0)
+  if (v.default_layout > 0 &&
+      at_least(v.default_layout, strong, kDefaultLayoutDoubt)) {
     return layout_verdict::undecided;
+  }
   const std::size_t evidence = strong + name_alone_paired;
   const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
   const std::size_t texts =
       bare + v.families[static_cast<std::size_t>(family::bare_word)];
-  // A few name-shaped lines in a long text are prose, not a listing.
-  if (evidence >= kMinVotes && evidence * 2 >= texts &&
-      (evidence >= 10 || evidence * 33 >= v.lines)) {
+  if (evidence >= kMinVotes && at_least(evidence, texts, kEvidenceOverTexts) &&
+      (evidence >= kEvidenceOnItsOwn ||
+       at_least(evidence, v.lines, kEvidenceAmongLines))) {
     return layout_verdict::other;
   }
   std::size_t at_mode = 0;
   mode_of(v.text_columns, &at_mode);
-  // FILES.BBS: the texts start at one column, or nearly every line is
-  // a name with an extension and its text.
-  if (texts >= 5 && texts * 10 >= v.lines &&
-      (at_mode * 5 >= texts * 3 || bare * 10 >= v.lines * 8)) {
+  if (texts >= kFewestTexts && at_least(texts, v.lines, kTextsAmongLines) &&
+      (at_least(at_mode, texts, kTextsAtOneColumn) ||
+       at_least(bare, v.lines, kNamesWithTextAmongLines))) {
     return layout_verdict::other;
   }
   return layout_verdict::undecided;

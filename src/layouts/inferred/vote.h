@@ -1,6 +1,6 @@
 // The vote of an area's lines on its layout: the sketches of its lines
 // counted by family and by the columns where names and texts start, and
-// the verdict on how the area is read.
+// the verdict on how the area is read, its thresholds named in one place.
 #pragma once
 
 #include <algorithm>
