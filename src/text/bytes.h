@@ -41,7 +41,8 @@ constexpr bool is_blank(char c) {
 }
 
 // "0" to "9", whether C comes as a char or as an unsigned one.
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // C with "A" to "Z" lowered; every other byte as it is.
 constexpr char lowered(char c) {

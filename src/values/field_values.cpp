@@ -73,7 +73,9 @@ constexpr month_prefixes kMonthPrefixes;
 int localised_month(std::string_view word) {
   if (word.size() > 8) return 0;
   for (const auto& month : kLocalMonths) {
-    if (lowered(word[1]) == month.first[1] && equal_folded(word, month.first)) {
+    if (lowered(static_cast<unsigned char>(word[1])) ==
+            static_cast<unsigned char>(month.first[1]) &&
+        equal_folded(word, month.first)) {
       return month.second;
     }
   }
@@ -102,18 +104,6 @@ int localised_month(std::string_view word) {
     break;
   }
   return localised_month(word);
-}
-
-constexpr bool is_leap_year(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-constexpr int days_in_month(int year, int month) {
-  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30,
-                                         31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap_year(year)
-             ? 29
-             : kDays[static_cast<std::size_t>(month - 1)];
 }
 
 // The units a size in another unit than bytes is written with.
@@ -344,19 +334,11 @@ std::optional<calendar_date> read_six_digits(std::string_view text,
 
 int month_number(std::string_view word) {
   if (word.size() < 3 || word.size() > 9) return 0;
-  const auto a = static_cast<unsigned char>(lowered(word[0]));
-  const auto b = static_cast<unsigned char>(lowered(word[1]));
-  const auto c = static_cast<unsigned char>(lowered(word[2]));
+  const unsigned char a = lowered(static_cast<unsigned char>(word[0]));
+  const unsigned char b = lowered(static_cast<unsigned char>(word[1]));
+  const unsigned char c = lowered(static_cast<unsigned char>(word[2]));
   if (!kMonthPrefixes.holds(a, b, c)) return 0;
   return named_month(word, a, b, c);
-}
-
-std::optional<calendar_date> valid_date(int year, int month, int day) {
-  if (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 ||
-      day > days_in_month(year, month)) {
-    return std::nullopt;
-  }
-  return calendar_date{year, month, day};
 }
 
 bool is_size_unit(std::string_view unit) {

@@ -4,6 +4,8 @@
 // state.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -28,9 +30,30 @@ enum class date_order { month_first, day_first, year_first };
 // ("Juin", "Okt", "janvier", "Mrz"); 0 for any other word.
 int month_number(std::string_view word);
 
+constexpr bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// The days of MONTH (1..12) of YEAR.
+constexpr int days_in_month(int year, int month) {
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30,
+                                         31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year)
+             ? 29
+             : kDays[static_cast<std::size_t>(month - 1)];
+}
+
 // The date YEAR-MONTH-DAY when it is a valid one of a year from 1900 to
-// 2099, as the dates of files are; nothing otherwise.
-std::optional<calendar_date> valid_date(int year, int month, int day);
+// 2099, as the dates of files are; nothing otherwise.  Inline: both
+// layouts ask it of many words.
+constexpr std::optional<calendar_date> valid_date(int year, int month,
+                                                  int day) {
+  if (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 ||
+      day > days_in_month(year, month)) {
+    return std::nullopt;
+  }
+  return calendar_date{year, month, day};
+}
 
 // True when UNIT is one that sizes other than in bytes are written with:
 // "k", "K", "kb", "Kb", "KB", "kB", "M", "Mb", "MB", "G", "Gb", "GB", and
