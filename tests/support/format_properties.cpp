@@ -193,14 +193,18 @@ std::string format_fault(const convert_result& listing,
   for (const record_column& column : columns) {
     header.emplace_back(column.key);
   }
-  if (rows.empty() || rows.front() != header ||
-      !header.front().starts_with("name") || header.size() < 6 ||
-      header[1] != "size" || header[2] != "date" ||
-      header[3] != "description" || header[4] != "size_bytes" ||
-      header[5] != "date_iso") {
-    return "csv: no header, or not the columns'";
+  // The header comes before a first record only, and not at all without
+  // one.
+  const bool headed = !rows.empty();
+  if (headed == entries.empty() ||
+      (headed &&
+       (rows.front() != header || !header.front().starts_with("name") ||
+        header.size() < 6 || header[1] != "size" || header[2] != "date" ||
+        header[3] != "description" || header[4] != "size_bytes" ||
+        header[5] != "date_iso"))) {
+    return "csv: a header without records, no header, or not the columns'";
   }
-  rows.erase(rows.begin());
+  if (headed) rows.erase(rows.begin());
   if (names.size() != entries.size() || bbs.size() != entries.size() ||
       rows.size() != entries.size() || objects.size() != entries.size()) {
     return "listing has " + std::to_string(entries.size()) +

@@ -16,8 +16,9 @@ namespace listprep::testing {
 // with nothing; csv and json the same fields as UTF-8, csv quoted exactly
 // where a field holds a comma, a double quote, CR or LF, and json one
 // valid object a line with csv's values, typed; the columns those of the
-// design's records, size_bytes the size's digits and date_iso a date that
-// agrees with the date shown.  Otherwise returns what is wrong.
+// default layout's records, csv's header before the first record only,
+// size_bytes the size's digits and date_iso a date that agrees with the
+// date shown.  Otherwise returns what is wrong.
 std::string format_fault(const convert_result& listing,
                          const std::string& files_bbs, const std::string& csv,
                          const std::string& json);
