@@ -34,9 +34,11 @@
 namespace listprep {
 namespace {
 
+#ifndef _WIN32
 // The standard descriptors (bit N for descriptor N) that were closed when
 // the program started and now lead to the null device.
 unsigned reopened_standard = 0;
+#endif
 
 // The temporary listing, removed again if a signal ends the run before it
 // has been put in place.
