@@ -23,8 +23,7 @@ struct area_columns {
 
   explicit area_columns(const vote& v) {
     const std::size_t texts =
-        v.families[static_cast<std::size_t>(family::bare)] +
-        v.families[static_cast<std::size_t>(family::bare_word)];
+        v.counted(evidence::text) + v.counted(evidence::weak_text);
     files_bbs = v.strong() * 2 < texts;
     std::size_t votes = 0;
     name_column = mode_of(v.name_columns, &votes);
@@ -40,22 +39,25 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
                   std::size_t last, const sketch& s, const area_columns& c,
                   const area_reading& out) {
   if (s.kind != line_kind::candidate) return false;
-  switch (s.fam) {
-    case family::bare:
+  switch (row_of(s.fam).starts) {
+    case entry_start::never:
+      return false;
+    case entry_start::near_text:
       if (!c.files_bbs) return false;
       if (!c.text_column_rules) return s.name_column == 0;
       return std::size_t{s.text_column} + 1 >= c.text_column &&
              s.text_column <= c.text_column + 1;
-    case family::bare_word:
+    case entry_start::at_text:
       return c.files_bbs && c.text_column_rules &&
              s.text_column == c.text_column;
-    case family::name_alone:
+    case entry_start::fields_below:
       return n + 1 < last &&
              unpack(out.sketches[n + 1]).kind == line_kind::statistics;
-    default:
+    case entry_start::name_column:
       return s.name_column == c.name_column || lines[n][0] != ' ' ||
              !c.name_column_rules;
   }
+  return false;
 }
 
 // Adds the entries that W's line N starts (several on a line of groups)
@@ -141,7 +143,8 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
         s.reason == drop_reason::none ? drop_reason::other : s.reason;
     line_role role = line_role::dropped;
     if (starts_entry(lines, n, last, s, columns, out)) {
-      if (s.fam == family::csv) {
+      const family_row& row = row_of(s.fam);
+      if (row.read_by == reader::csv) {
         auto_entry& e = out.add_entry();
         read_csv_entry(lines[n], e);
         e.first_line = e.last_line = n;
@@ -150,8 +153,7 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
         const words w = kept_words(lines, n, out);
         const auto_entry& e = add_entries(w, n, out);
         open.index = out.entries.size() - 1;
-        open.paragraph = e.description.empty() && s.fam != family::unix_ls &&
-                         s.fam != family::multi;
+        open.paragraph = e.description.empty() && row.text_below;
         open.paragraph_lines = 0;
       }
       role = line_role::entry;
@@ -181,8 +183,7 @@ void settle_neighbours(std::vector<std::uint64_t>& sketches) {
     if (s.default_layout && next.kind == line_kind::statistics) {
       s.default_layout = false;
       sketches[i] = pack(s);
-    } else if ((s.fam == family::bare || s.fam == family::bare_word) &&
-               next.kind == line_kind::separator) {
+    } else if (text_at_column(s.fam) && next.kind == line_kind::separator) {
       s.kind = line_kind::never;
       s.fam = family::none;
       s.reason = drop_reason::header;
@@ -284,8 +285,8 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
       }
     }
     count_line(v, s);
-    if (s.kind == line_kind::candidate && s.fam == family::name_alone &&
-        i + 1 < n &&
+    if (s.kind == line_kind::candidate &&
+        row_of(s.fam).counts_as == evidence::fields_below && i + 1 < n &&
         unpack(out.sketches[i + 1]).kind == line_kind::statistics) {
       ++paired;
     }

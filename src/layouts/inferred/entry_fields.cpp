@@ -161,7 +161,7 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {
-  if (m.kind == family::unix_ls) {
+  if (row_of(m.kind).read_by == reader::rest_is_name) {
     std::string_view name = span_text(w, m.name);
     const std::size_t arrow = name.find(" -> ");
     if (arrow != std::string_view::npos) name = name.substr(0, arrow);

@@ -14,28 +14,11 @@
 #include <vector>
 
 #include "layouts/inferred/auto_layout.h"
+#include "layouts/inferred/families.h"
 #include "layouts/inferred/never_lines.h"
 #include "layouts/inferred/token_shapes.h"
 
 namespace listprep::inferred {
-
-// Taking a line apart.
-
-enum class family : unsigned char {
-  none,
-  name_fields,  // a name, then a size or a date (and more fields), text
-  size_first,   // a size, then a name with an extension, text
-  multi,        // several "NAME SIZE" groups
-  unix_ls,      // "-rw-r--r--  1 owner group  1234 May 18  1991 name"
-  csv,          // "FOO.ZIP",1234,"05-18-91","text"
-  bare,         // a name, then text at a column: FILES.BBS
-  bare_word,    // a word, then text at the column of FILES.BBS texts
-  name_alone,   // a name and nothing else (its fields on the line below)
-  count,
-};
-
-inline constexpr std::size_t kFamilies =
-    static_cast<std::size_t>(family::count);
 
 // A span of words [begin, end); begin is kAbsent when absent.  A word's
 // index fits a byte: a line has at most kMaxTokens words.

@@ -29,9 +29,10 @@ void count_line(vote& v, const sketch& s) {
   if (s.kind != line_kind::candidate) return;
   ++v.families[static_cast<std::size_t>(s.fam)];
   if (s.default_layout) ++v.default_layout;
-  if (s.fam == family::bare || s.fam == family::bare_word) {
+  const evidence e = row_of(s.fam).counts_as;
+  if (e == evidence::text || e == evidence::weak_text) {
     if (s.text_column < kVoteColumns) ++v.text_columns[s.text_column];
-  } else if (s.fam != family::name_alone && s.name_column < kVoteColumns) {
+  } else if (e != evidence::fields_below && s.name_column < kVoteColumns) {
     ++v.name_columns[s.name_column];
   }
 }
@@ -80,9 +81,8 @@ layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
     return layout_verdict::undecided;
   }
   const std::size_t evidence = strong + name_alone_paired;
-  const std::size_t bare = v.families[static_cast<std::size_t>(family::bare)];
-  const std::size_t texts =
-      bare + v.families[static_cast<std::size_t>(family::bare_word)];
+  const std::size_t bare = v.counted(evidence::text);
+  const std::size_t texts = bare + v.counted(evidence::weak_text);
   if (evidence >= kMinVotes && at_least(evidence, texts, kEvidenceOverTexts) &&
       (evidence >= kEvidenceOnItsOwn ||
        at_least(evidence, v.lines, kEvidenceAmongLines))) {

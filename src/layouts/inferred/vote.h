@@ -27,12 +27,15 @@ struct vote {
   std::size_t lines = 0;           // non-blank lines
   std::array<std::uint16_t, kVoteColumns> name_columns{};
   std::array<std::uint16_t, kVoteColumns> text_columns{};
-  std::size_t strong() const {
-    return families[static_cast<std::size_t>(family::name_fields)] +
-           families[static_cast<std::size_t>(family::size_first)] +
-           families[static_cast<std::size_t>(family::multi)] +
-           families[static_cast<std::size_t>(family::unix_ls)] +
-           families[static_cast<std::size_t>(family::csv)];
+  // Lines whose fields make them a listing's lines on their own.
+  std::size_t strong() const { return counted(evidence::fields); }
+  // Lines of the families that count as E.
+  std::size_t counted(evidence e) const {
+    std::size_t sum = 0;
+    for (const family_row& row : kFamilyRows) {
+      if (row.counts_as == e) sum += families[static_cast<std::size_t>(row.id)];
+    }
+    return sum;
   }
 };
 

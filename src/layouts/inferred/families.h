@@ -1,0 +1,104 @@
+// The families of layouts the inferred layout reads, one row each: how a
+// line of the family counts in its area's vote, where the area's entries
+// start, how its name is taken and whether its text may come below.  The
+// line map tells a line's family; every later stage reads the row.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace listprep::inferred {
+
+enum class family : unsigned char {
+  none,
+  name_fields,  // a name, then a size or a date (and more fields), text
+  size_first,   // a size, then a name with an extension, text
+  multi,        // several "NAME SIZE" groups
+  unix_ls,      // "-rw-r--r--  1 owner group  1234 May 18  1991 name"
+  csv,          // "FOO.ZIP",1234,"05-18-91","text"
+  bare,         // a name, then text at a column: FILES.BBS
+  bare_word,    // a word, then text at the column of FILES.BBS texts
+  name_alone,   // a name and nothing else (its fields on the line below)
+  count,
+};
+
+inline constexpr std::size_t kFamilies =
+    static_cast<std::size_t>(family::count);
+
+// What a line of the family tells the vote of its area.
+enum class evidence : unsigned char {
+  none,
+  fields,        // its fields make it a listing's line on their own
+  text,          // a name and its text at a column
+  weak_text,     // a word and its text at the column of the area's texts
+  fields_below,  // a name whose fields are on the line below
+};
+
+// Where the lines of the family start entries in an area read in another
+// layout.
+enum class entry_start : unsigned char {
+  never,
+  name_column,   // its name at the area's name column (or unindented)
+  near_text,     // its text at the area's text column, give or take one
+  at_text,       // its text exactly at the area's text column
+  fields_below,  // the line below holds its fields
+};
+
+// How the entry's name and fields are taken from its line.
+enum class reader : unsigned char {
+  words,         // the mapping's spans of the line's words
+  rest_is_name,  // as words, but the name runs to the end of the line,
+                 // up to a link's " -> "
+  csv,           // the fields between commas
+};
+
+struct family_row {
+  family id;
+  std::string_view name;
+  evidence counts_as;
+  entry_start starts;
+  reader read_by;
+  bool text_below;  // with no text on its line, a paragraph below is its text
+};
+
+inline constexpr std::array<family_row, kFamilies> kFamilyRows = {{
+    {family::none, "none", evidence::none, entry_start::never, reader::words,
+     false},
+    {family::name_fields, "name-fields", evidence::fields,
+     entry_start::name_column, reader::words, true},
+    {family::size_first, "size-first", evidence::fields,
+     entry_start::name_column, reader::words, true},
+    {family::multi, "multi-column", evidence::fields, entry_start::name_column,
+     reader::words, false},
+    {family::unix_ls, "unix-ls", evidence::fields, entry_start::name_column,
+     reader::rest_is_name, false},
+    {family::csv, "csv", evidence::fields, entry_start::name_column,
+     reader::csv, false},
+    {family::bare, "files-bbs", evidence::text, entry_start::near_text,
+     reader::words, true},
+    {family::bare_word, "files-bbs-word", evidence::weak_text,
+     entry_start::at_text, reader::words, true},
+    {family::name_alone, "name-alone", evidence::fields_below,
+     entry_start::fields_below, reader::words, true},
+}};
+
+constexpr const family_row& row_of(family f) {
+  return kFamilyRows[static_cast<std::size_t>(f)];
+}
+
+// Each row stands at the index of its family.
+static_assert([] {
+  for (std::size_t i = 0; i < kFamilies; ++i) {
+    if (static_cast<std::size_t>(kFamilyRows[i].id) != i) return false;
+  }
+  return true;
+}());
+
+// A name with its text at a column, strong or weak.
+constexpr bool text_at_column(family f) {
+  const evidence e = row_of(f).counts_as;
+  return e == evidence::text || e == evidence::weak_text;
+}
+
+}  // namespace listprep::inferred
