@@ -69,8 +69,10 @@ enum class layout_kind { default_layout, automatic };
 struct settings {
   output_format format = output_format::listing;
   layout_kind layout = layout_kind::default_layout;
-  // When given, a line for which it is true never starts an entry.
-  bool (*never_an_entry)(std::string_view line) = nullptr;
+  // The default layout's rules as the inferred layout uses them on an
+  // area of the default layout: header rows, totals and modem lines
+  // (never_an_entry) start no entry.
+  bool never_lines_dropped = false;
   std::size_t name_window = kNameWindow;  // characters the blank-window
                                           // rule examines
   std::size_t bar_column = 32;  // 1-based column of a continuation line's bar

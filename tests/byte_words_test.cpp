@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "text/bytes.h"
+
 namespace listprep {
 namespace {
 
@@ -230,6 +232,40 @@ TEST(ByteWords, MatchModelsOnMixedText) {
     }
   }
 }
+
+#if defined(__SSE2__)
+// outside_ranges16 against the bytes one at a time: every byte value at
+// every one of the sixteen places, with ranges of one code, of several,
+// and across the codes above 127 (negative as signed codes).
+TEST(ByteWords, OutsideRangesMatchesItsModel) {
+  constexpr int kRanges[4][2] = {{0, ' '}, {0x7F, 0x7F}, {-80, -33}, {-1, -1}};
+  const auto model = [&](const char* bytes) {
+    int bits = 0;
+    for (int i = 0; i < 16; ++i) {
+      const int code = signed_code(bytes[i]);
+      if (bytes[i] == '\x1b' || bytes[i] == '@') return -1;
+      bool inside = false;
+      for (const auto& range : kRanges) {
+        inside = inside || (code >= range[0] && code <= range[1]);
+      }
+      if (!inside) bits |= 1 << i;
+    }
+    return bits;
+  };
+  for (const char filler : {'x', ' ', static_cast<char>(0xB5)}) {
+    for (int code = 0; code < 256; ++code) {
+      for (int at = 0; at < 16; ++at) {
+        char bytes[16];
+        std::fill(std::begin(bytes), std::end(bytes), filler);
+        bytes[at] = static_cast<char>(code);
+        ASSERT_EQ(byte_words::outside_ranges16(bytes, kRanges, '\x1b', '@'),
+                  model(bytes))
+            << "byte " << code << " at " << at;
+      }
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace listprep

@@ -245,9 +245,7 @@ void expect_inferred_is_fixed(const std::string& capture, bool screen) {
     fixed.screen = screen;
     settings inferred = fixed;
     inferred.layout = layout_kind::automatic;
-    fixed.never_an_entry = [](std::string_view line) {
-      return never_an_entry(line);
-    };
+    fixed.never_lines_dropped = true;
     const convert_result want = convert(capture, fixed);
     const convert_result got = convert(capture, inferred);
     if (got.console != want.console) {

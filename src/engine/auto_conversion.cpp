@@ -278,10 +278,7 @@ auto_conversion::auto_conversion(byte_source& capture, byte_sink& listing,
       config_(config),
       writer_(part_, listing, console, [&config] {
         settings fixed = config;
-        // Header rows, totals and modem lines never start an entry here.
-        fixed.never_an_entry = [](std::string_view line) {
-          return never_an_entry(line);
-        };
+        fixed.never_lines_dropped = true;
         return fixed;
       }()) {
   pending_.resize(kWindow);

@@ -2,6 +2,7 @@
 
 #include "engine/auto_conversion.h"
 #include "layouts/default/listing_line.h"
+#include "layouts/inferred/auto_layout.h"
 
 namespace listprep {
 namespace {
@@ -54,8 +55,8 @@ void conversion::run() {
          input_stream_.read_line(raw_line_, kRawLineLength)) {
     const std::string_view view = raw_line_.substr(0, kClassificationView);
     if (!is_listing_line(view, config_.name_window) ||
-        (config_.never_an_entry != nullptr &&
-         config_.never_an_entry(without_newline(raw_line_)))) {
+        (config_.never_lines_dropped &&
+         never_an_entry(without_newline(raw_line_)))) {
       if (lines_watch_ != nullptr) [[unlikely]] {
         note_line(raw_line_, line_role::dropped,
                   rejection_reason(view, config_.name_window));

@@ -90,6 +90,24 @@ inline unsigned equal_mask(__m128i bytes, char c) {
       _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(first))),
       _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(last + 1))));
 }
+// One bit for each of the sixteen bytes at BYTES, byte 0 lowest, set for
+// the bytes in none of the four RANGES of signed codes (as in_signed_range
+// takes them), or -1 when one of the sixteen is STOP or OTHER_STOP.
+[[gnu::always_inline]] inline int outside_ranges16(const char* bytes,
+                                                   const int (&ranges)[4][2],
+                                                   char stop, char other_stop) {
+  const __m128i loaded = load16(bytes);
+  const __m128i stops =
+      _mm_or_si128(_mm_cmpeq_epi8(loaded, _mm_set1_epi8(stop)),
+                   _mm_cmpeq_epi8(loaded, _mm_set1_epi8(other_stop)));
+  const __m128i inside = _mm_or_si128(
+      _mm_or_si128(in_signed_range(loaded, ranges[0][0], ranges[0][1]),
+                   in_signed_range(loaded, ranges[1][0], ranges[1][1])),
+      _mm_or_si128(in_signed_range(loaded, ranges[2][0], ranges[2][1]),
+                   in_signed_range(loaded, ranges[3][0], ranges[3][1])));
+  if (_mm_movemask_epi8(stops) != 0) return -1;
+  return ~_mm_movemask_epi8(inside) & 0xffff;
+}
 #endif
 
 // The index of the byte that the lowest (or highest) set high bit marks.

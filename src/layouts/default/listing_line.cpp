@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "text/byte_words.h"
 #include "text/bytes.h"
+#include "values/vocabulary.h"
 
 namespace listprep {
 namespace {
@@ -219,12 +220,10 @@ drop_reason plain_kind(std::string_view text) {
   if (!letters && rule_bytes >= 3) return drop_reason::separator;
 
   const std::string_view trimmed = text.substr(text.find_first_not_of(' '));
-  constexpr std::string_view kModemWords[] = {
-      "NO CARRIER", "CONNECT", "BUSY",  "NO DIALTONE", "NO DIAL TONE",
-      "NO ANSWER",  "RING",    "ATZ",   "ATDT",        "ATH",
-      "AT&",        "+++",     "ERROR", "OK",          "@D"};
-  for (const std::string_view word : kModemWords) {
-    if (trimmed.starts_with(word) && trimmed.size() <= word.size() + 16) {
+  for (const modem_word& modem : kModemWords) {
+    const std::string_view word = modem.text;
+    if (modem.default_rule && trimmed.starts_with(word) &&
+        trimmed.size() <= word.size() + 16) {
       return drop_reason::modem;
     }
   }

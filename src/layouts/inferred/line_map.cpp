@@ -11,6 +11,7 @@
 #include "layouts/inferred/token_shapes.h"
 #include "settings.h"
 #include "text/byte_words.h"
+#include "values/vocabulary.h"
 
 namespace listprep::inferred {
 
@@ -114,33 +115,31 @@ bool take_label(const words& w, std::size_t i, mapping& m) {
   std::string_view label = w[i];
   label.remove_suffix(1);
   const span_of value{i + 1, i + 2};
-  if (equal_folded(label, "size") || equal_folded(label, "bytes")) {
-    if (m.size.found()) return false;
-    m.size = value;
-    return true;
-  }
-  if (equal_folded(label, "date") || equal_folded(label, "uploaded") ||
-      equal_folded(label, "added") || equal_folded(label, "uled")) {
-    if (!shapes::read_shape_date(w[i + 1])) return false;
-    (m.date.found() ? m.date2 : m.date) = value;
-    return true;
-  }
-  if (equal_folded(label, "d/l") || equal_folded(label, "dl") ||
-      equal_folded(label, "dls") || equal_folded(label, "dl's") ||
-      equal_folded(label, "dwnlds") || equal_folded(label, "downloads") ||
-      equal_folded(label, "downloaded") || equal_folded(label, "dnlds") ||
-      equal_folded(label, "times") || equal_folded(label, "hits")) {
-    if (!shapes::read_count(w[i + 1])) return false;
-    m.count = value;
-    return true;
-  }
-  if (equal_folded(label, "cost")) {
-    m.cost = value;
-    return true;
-  }
-  if (equal_folded(label, "crc")) {
-    m.crc = value;
-    return true;
+  const auto row = std::find_if(
+      std::begin(kFieldWords), std::end(kFieldWords),
+      [label](const field_word& f) { return equal_folded(label, f.word); });
+  if (row == std::end(kFieldWords)) return false;
+  switch (row->names) {
+    case labelled::none:
+      return false;
+    case labelled::size:
+      if (m.size.found()) return false;
+      m.size = value;
+      return true;
+    case labelled::date:
+      if (!shapes::read_shape_date(w[i + 1])) return false;
+      (m.date.found() ? m.date2 : m.date) = value;
+      return true;
+    case labelled::count:
+      if (!shapes::read_count(w[i + 1])) return false;
+      m.count = value;
+      return true;
+    case labelled::cost:
+      m.cost = value;
+      return true;
+    case labelled::crc:
+      m.crc = value;
+      return true;
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include "layouts/inferred/token_shapes.h"
 #include "settings.h"
 #include "text/byte_words.h"
+#include "values/vocabulary.h"
 
 namespace listprep::inferred {
 
@@ -19,21 +20,12 @@ namespace {
 // ---------------------------------------------------------------------
 // Lines that are never entries.
 
-constexpr std::string_view kColumnWords[] = {
-    "name",      "filename", "file",        "files",    "size",    "bytes",
-    "date",      "desc",     "description", "dl",       "dls",     "d/l",
-    "downloads", "dnlds",    "dwnlds",      "cost",     "ext",     "time",
-    "uploaded",  "uploader", "#",           "no.",      "num",     "type",
-    "length",    "len",      "title",       "comments", "area",    "crc",
-    "author",    "filesize", "volume",      "disk",     "program", "downloaded",
-    "size/date", "ul",       "by",          "added",    "uled",    "pts",
-    "points",    "&"};
-
 // The first letters of the column words, lower case.
 constexpr std::array<bool, 256> kColumnInitials = [] {
   std::array<bool, 256> initials{};
-  for (const std::string_view word : kColumnWords) {
-    const auto c = static_cast<unsigned char>(word[0]);
+  for (const field_word& row : kFieldWords) {
+    if (!row.heading) continue;
+    const auto c = static_cast<unsigned char>(row.word[0]);
     initials[c] = true;
     if (c >= 'a' && c <= 'z') initials[c - 32] = true;
   }
@@ -42,7 +34,9 @@ constexpr std::array<bool, 256> kColumnInitials = [] {
 
 // The column words by their length, so that a word is compared with a
 // few of them only.
+// (with room for the colon or dash after one).
 constexpr std::size_t kLongestColumnWord = 12;
+static_assert(kLongestColumnWord >= kLongestFieldWord + 1);
 
 constexpr std::size_t kColumnWordsOfALength = 12;
 struct column_words_of_length {
@@ -52,9 +46,10 @@ struct column_words_of_length {
 
 constexpr auto kColumnWordsByLength = [] {
   std::array<column_words_of_length, kLongestColumnWord + 1> by_length{};
-  for (const std::string_view word : kColumnWords) {
-    column_words_of_length& bucket = by_length[word.size()];
-    bucket.words[bucket.count++] = word;
+  for (const field_word& row : kFieldWords) {
+    if (!row.heading) continue;
+    column_words_of_length& bucket = by_length[row.word.size()];
+    bucket.words[bucket.count++] = row.word;
   }
   return by_length;
 }();
@@ -74,16 +69,12 @@ bool is_column_word(std::string_view word) {
       [word](std::string_view column) { return equal_folded(word, column); });
 }
 
-constexpr std::string_view kModemWords[] = {
-    "OK",         "CONNECT",     "RING",         "BUSY",
-    "NO CARRIER", "NO DIALTONE", "NO DIAL TONE", "NO ANSWER",
-    "ERROR",      "RINGING",     "@D",           "CARRIER"};
-
 // The first bytes of the modem's words, and of its commands ("AT").
 constexpr std::array<bool, 256> kModemInitials = [] {
   std::array<bool, 256> initials{};
-  for (const std::string_view word : kModemWords) {
-    initials[static_cast<unsigned char>(word[0])] = true;
+  for (const modem_word& modem : kModemWords) {
+    if (modem.inferred_rule)
+      initials[static_cast<unsigned char>(modem.text[0])] = true;
   }
   initials['A'] = true;
   return initials;
@@ -97,7 +88,9 @@ bool is_modem_line(const words& w) {
   if (!kModemInitials[byte_at(first, 0)]) return false;
   const std::string_view rest = w.line.substr(
       w.tokens[0].begin, w.tokens[w.count - 1].end - w.tokens[0].begin);
-  for (const std::string_view word : kModemWords) {
+  for (const modem_word& modem : kModemWords) {
+    if (!modem.inferred_rule) continue;
+    const std::string_view word = modem.text;
     if (rest == word) return true;
     // "CONNECT 14400", "CONNECT 2400/ARQ", "CARRIER 9600".
     if (first == word && w.count <= 3 && w.count >= 2 &&

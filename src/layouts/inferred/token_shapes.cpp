@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "text/byte_words.h"
+#include "values/vocabulary.h"
 
 namespace listprep::shapes {
 namespace {
@@ -107,21 +108,13 @@ std::string_view unbracketed(std::string_view word) {
   return word;
 }
 
-// Words that name a field when followed by a colon.
-constexpr std::string_view kLabels[] = {
-    "size",    "date",        "d/l",        "dl",     "dls",      "dl's",
-    "dwnlds",  "downloads",   "downloaded", "dnlds",  "uploaded", "uploader",
-    "by",      "cost",        "crc",        "author", "from",     "time",
-    "bytes",   "uled",        "ul",         "file",   "filename", "name",
-    "desc",    "description", "type",       "points", "pts",      "added",
-    "updated", "times",       "hits",       "area",   "volume",   "disk"};
-
 bool is_label(std::string_view word) {
   if (word.size() < 3 || word.back() != ':') return false;
   const std::string_view bare = word.substr(0, word.size() - 1);
-  return std::any_of(
-      std::begin(kLabels), std::end(kLabels),
-      [bare](std::string_view label) { return equal_folded(bare, label); });
+  return std::any_of(std::begin(kFieldWords), std::end(kFieldWords),
+                     [bare](const field_word& row) {
+                       return row.label && equal_folded(bare, row.word);
+                     });
 }
 
 // Amiga protection bits: "----rwed", "-s--rwed", "hsparwed".
@@ -275,21 +268,8 @@ static_assert(kScanLength % 64 == 0);
 // The bits of the bytes of words among the sixteen at BYTES, or -1 when
 // an escape or markup among them calls for the byte-by-byte split.
 [[gnu::always_inline]] inline int sixteen_word_bytes(const char* bytes) {
-  const __m128i loaded = byte_words::load16(bytes);
-  const __m128i escapes = _mm_or_si128(
-      _mm_cmpeq_epi8(loaded, _mm_set1_epi8(static_cast<char>(kEscape))),
-      _mm_cmpeq_epi8(loaded, _mm_set1_epi8('@')));
-  const __m128i blanks = _mm_or_si128(
-      _mm_or_si128(byte_words::in_signed_range(loaded, kBlankRanges[0][0],
-                                               kBlankRanges[0][1]),
-                   byte_words::in_signed_range(loaded, kBlankRanges[1][0],
-                                               kBlankRanges[1][1])),
-      _mm_or_si128(byte_words::in_signed_range(loaded, kBlankRanges[2][0],
-                                               kBlankRanges[2][1]),
-                   byte_words::in_signed_range(loaded, kBlankRanges[3][0],
-                                               kBlankRanges[3][1])));
-  if (_mm_movemask_epi8(escapes) != 0) return -1;
-  return ~_mm_movemask_epi8(blanks) & 0xffff;
+  return byte_words::outside_ranges16(bytes, kBlankRanges,
+                                      static_cast<char>(kEscape), '@');
 }
 
 // Sets in BITS the bytes of words among the first N (at most kScanLength)

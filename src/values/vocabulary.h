@@ -1,0 +1,103 @@
+// The words listings use around their entries, in one table each: the
+// words that head columns or label fields ("Size:", "D/L:"), and a
+// modem's replies and commands.  The rules of both layouts read these
+// tables; each row says which rules take the word.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace listprep {
+
+// The field a label names, where a label's value is kept as a field.
+enum class labelled : unsigned char { none, size, date, count, cost, crc };
+
+struct field_word {
+  std::string_view word;  // lower case; compared case-folded
+  bool heading;           // heads a column in a header row
+  bool label;             // names a field when followed by a colon
+  labelled names;         // the field its label's value goes to
+};
+
+inline constexpr field_word kFieldWords[] = {
+    {"name", true, true, labelled::none},
+    {"filename", true, true, labelled::none},
+    {"file", true, true, labelled::none},
+    {"files", true, false, labelled::none},
+    {"size", true, true, labelled::size},
+    {"bytes", true, true, labelled::size},
+    {"date", true, true, labelled::date},
+    {"desc", true, true, labelled::none},
+    {"description", true, true, labelled::none},
+    {"dl", true, true, labelled::count},
+    {"dls", true, true, labelled::count},
+    {"d/l", true, true, labelled::count},
+    {"downloads", true, true, labelled::count},
+    {"dnlds", true, true, labelled::count},
+    {"dwnlds", true, true, labelled::count},
+    {"cost", true, true, labelled::cost},
+    {"ext", true, false, labelled::none},
+    {"time", true, true, labelled::none},
+    {"uploaded", true, true, labelled::date},
+    {"uploader", true, true, labelled::none},
+    {"#", true, false, labelled::none},
+    {"no.", true, false, labelled::none},
+    {"num", true, false, labelled::none},
+    {"type", true, true, labelled::none},
+    {"length", true, false, labelled::none},
+    {"len", true, false, labelled::none},
+    {"title", true, false, labelled::none},
+    {"comments", true, false, labelled::none},
+    {"area", true, true, labelled::none},
+    {"crc", true, true, labelled::crc},
+    {"author", true, true, labelled::none},
+    {"filesize", true, false, labelled::none},
+    {"volume", true, true, labelled::none},
+    {"disk", true, true, labelled::none},
+    {"program", true, false, labelled::none},
+    {"downloaded", true, true, labelled::count},
+    {"size/date", true, false, labelled::none},
+    {"ul", true, true, labelled::none},
+    {"by", true, true, labelled::none},
+    {"added", true, true, labelled::date},
+    {"uled", true, true, labelled::date},
+    {"pts", true, true, labelled::none},
+    {"points", true, true, labelled::none},
+    {"&", true, false, labelled::none},
+    {"dl's", false, true, labelled::count},
+    {"from", false, true, labelled::none},
+    {"updated", false, true, labelled::none},
+    {"times", false, true, labelled::count},
+    {"hits", false, true, labelled::count},
+};
+
+inline constexpr std::size_t kLongestFieldWord = [] {
+  std::size_t longest = 0;
+  for (const field_word& row : kFieldWords) {
+    longest = std::max(longest, row.word.size());
+  }
+  return longest;
+}();
+
+struct modem_word {
+  std::string_view text;
+  bool default_rule;   // the default layout's rules drop a line starting so
+  bool inferred_rule;  // the inferred layout's rules drop a line of it
+};
+
+// A modem's replies and the commands sent to it, as a capture shows them.
+inline constexpr modem_word kModemWords[] = {
+    {"OK", true, true},          {"CONNECT", true, true},
+    {"RING", true, true},        {"RINGING", false, true},
+    {"BUSY", true, true},        {"ERROR", true, true},
+    {"NO CARRIER", true, true},  {"CARRIER", false, true},
+    {"NO DIALTONE", true, true}, {"NO DIAL TONE", true, true},
+    {"NO ANSWER", true, true},   {"@D", true, true},
+    {"ATZ", true, false},        {"ATDT", true, false},
+    {"ATH", true, false},        {"AT&", true, false},
+    {"+++", true, false},
+};
+
+}  // namespace listprep
