@@ -1,9 +1,11 @@
 // Writes the parts of the manual page and the README that list the
-// formats, the layouts and the record columns, from the program's own
-// tables, between the markers that enclose each part:
+// formats, the layouts and the record columns, and the page's choices of
+// format and its downloads, from the program's own tables, between the
+// markers that enclose each part:
 //
 //   .\" BEGIN formats ... .\" END formats          (manual page)
-//   <!-- BEGIN formats --> ... <!-- END formats -->  (README, Markdown)
+//   <!-- BEGIN formats --> ... <!-- END formats -->  (README, Markdown;
+//                                                    the page, HTML)
 //
 // Usage: listprep_docs --check FILE...   exit 1 when a part differs
 //        listprep_docs --update FILE...  rewrite the parts that differ
@@ -160,41 +162,79 @@ std::string markdown_columns() {
   return out;
 }
 
-// A part of a document: its name and the text between its markers.
+// The page's choice of format: an option for each, its file named.
+std::string page_format_options() {
+  std::string out;
+  for (const format_row& row : format_table()) {
+    out += "          <option value=\"" + std::string(row.name) + "\">" +
+           std::string(row.name) + " (" + std::string(row.default_file) +
+           ")</option>\n";
+  }
+  return out;
+}
+
+// The page's downloads: a button for each format.
+std::string page_downloads() {
+  std::string out;
+  for (const format_row& row : format_table()) {
+    out += "    <button type=\"button\" data-format=\"" +
+           std::string(row.name) + "\">Download " +
+           std::string(row.default_file) + "</button>\n";
+  }
+  return out;
+}
+
+// The kinds of document the parts are written into.
+enum class document { man, markdown, html };
+
+document kind_of(std::string_view file) {
+  if (file.ends_with(".md")) return document::markdown;
+  if (file.ends_with(".html")) return document::html;
+  return document::man;
+}
+
+// A part of a document: its name and the text between its markers, for
+// each kind of document that holds it.
 struct part {
   std::string_view name;
   std::string (*man)();
   std::string (*markdown)();
+  std::string (*html)();
 };
 
 constexpr part kParts[] = {
-    {"formats", man_formats, markdown_formats},
-    {"layouts", man_layouts, markdown_layouts},
-    {"columns", man_columns, markdown_columns},
-    {"headers", man_headers, markdown_headers},
-    {"files", man_files, nullptr},
+    {"formats", man_formats, markdown_formats, nullptr},
+    {"layouts", man_layouts, markdown_layouts, nullptr},
+    {"columns", man_columns, markdown_columns, nullptr},
+    {"headers", man_headers, markdown_headers, nullptr},
+    {"files", man_files, nullptr, nullptr},
+    {"format-options", nullptr, nullptr, page_format_options},
+    {"downloads", nullptr, nullptr, page_downloads},
 };
 
-// The markers of the part NAME in a manual page (MAN) or in Markdown.
-std::string begin_marker(std::string_view name, bool man) {
-  return man ? ".\\\" BEGIN " + std::string(name) + "\n"
-             : "<!-- BEGIN " + std::string(name) + " -->\n";
+// The markers of the part NAME in a document of KIND, each a line of its
+// own (in the page too, where they stand at the start of their line).
+std::string begin_marker(std::string_view name, document kind) {
+  return kind == document::man ? ".\\\" BEGIN " + std::string(name) + "\n"
+                               : "<!-- BEGIN " + std::string(name) + " -->\n";
 }
-std::string end_marker(std::string_view name, bool man) {
-  return man ? ".\\\" END " + std::string(name) + "\n"
-             : "<!-- END " + std::string(name) + " -->\n";
+std::string end_marker(std::string_view name, document kind) {
+  return kind == document::man ? ".\\\" END " + std::string(name) + "\n"
+                               : "<!-- END " + std::string(name) + " -->\n";
 }
 
 // TEXT with every part it marks written afresh; the names of the parts
 // that changed are added to CHANGED, and those of parts it lacks or whose
 // markers have no end to BROKEN.
-std::string with_parts(std::string text, bool man, std::string& changed,
+std::string with_parts(std::string text, document kind, std::string& changed,
                        std::string& broken) {
   for (const part& p : kParts) {
-    std::string (*const make)() = man ? p.man : p.markdown;
+    std::string (*const make)() = kind == document::man        ? p.man
+                                  : kind == document::markdown ? p.markdown
+                                                               : p.html;
     if (make == nullptr) continue;
-    const std::string begin = begin_marker(p.name, man);
-    const std::string end = end_marker(p.name, man);
+    const std::string begin = begin_marker(p.name, kind);
+    const std::string end = end_marker(p.name, kind);
     std::size_t at = text.find(begin);
     if (at == std::string::npos) broken += " " + std::string(p.name);
     while (at != std::string::npos) {
@@ -231,10 +271,10 @@ int run(std::span<char*> args) {
     }
     const std::string text((std::istreambuf_iterator<char>(in)),
                            std::istreambuf_iterator<char>());
-    const bool man = !std::string_view(file).ends_with(".md");
+    const document kind = kind_of(file);
     std::string changed;
     std::string broken;
-    const std::string fresh = with_parts(text, man, changed, broken);
+    const std::string fresh = with_parts(text, kind, changed, broken);
     if (!broken.empty()) {
       std::cerr << file << ": no part, or no END marker, for" << broken << "\n";
       status = 1;
