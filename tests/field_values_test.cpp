@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "values/date_forms.h"
+
 namespace listprep {
 namespace {
 
@@ -187,6 +189,19 @@ TEST(FieldValues, ReadDate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     EXPECT_EQ(read_date(c.word, c.order), c.expected);
+  }
+}
+
+// The dates the documentation shows for each form are the ones read.
+TEST(FieldValues, DocumentedDateFormsReadAsShown) {
+  for (const date_form& form : kDateForms) {
+    for (const date_example& example : form.examples) {
+      SCOPED_TRACE(example.word);
+      const std::optional<calendar_date> date = read_date(example.word);
+      ASSERT_TRUE(date.has_value());
+      char out[10];
+      EXPECT_EQ(iso_date(*date, out), example.iso);
+    }
   }
 }
 

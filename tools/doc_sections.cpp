@@ -22,6 +22,7 @@
 
 #include "layouts/layouts.h"
 #include "output/formats.h"
+#include "values/date_forms.h"
 
 namespace listprep {
 namespace {
@@ -162,6 +163,52 @@ std::string markdown_columns() {
   return out;
 }
 
+// The examples of FORM, as "WORD -> YYYY-MM-DD" in Markdown or roff.
+std::string date_examples(const date_form& form, bool man) {
+  std::string out;
+  for (const date_example& e : form.examples) {
+    if (!out.empty()) out += ", ";
+    out += man ? "\\fB" + roff(e.word) + "\\fR \\(-> " + roff(e.iso)
+               : "`" + std::string(e.word) + "` → " + std::string(e.iso);
+  }
+  return out;
+}
+
+// RULE in roff: the Markdown code spans in bold.
+std::string roff_rule(std::string_view rule) {
+  std::string out;
+  bool code = false;
+  for (const char c : rule) {
+    if (c == '`') {
+      out += code ? "\\fR" : "\\fB";
+      code = !code;
+    } else if (code) {
+      out += roff(std::string_view(&c, 1));
+    } else {
+      out += c == '\\' ? std::string("\\e") : std::string(1, c);
+    }
+  }
+  return out.starts_with('.') || out.starts_with('\'') ? "\\&" + out : out;
+}
+
+std::string markdown_dates() {
+  std::string out = "| Form | Examples | Read as |\n|---|---|---|\n";
+  for (const date_form& form : kDateForms) {
+    out += "| " + std::string(form.form) + " | " + date_examples(form, false) +
+           " | " + std::string(form.rule) + " |\n";
+  }
+  return out;
+}
+
+std::string man_dates() {
+  std::string out = ".RS\n";
+  for (const date_form& form : kDateForms) {
+    out += ".TP\n" + roff_rule(form.form) + "\n" + date_examples(form, true) +
+           ";\n" + roff_rule(form.rule) + ".\n";
+  }
+  return out + ".RE\n";
+}
+
 // The page's choice of format: an option for each, its file named.
 std::string page_format_options() {
   std::string out;
@@ -208,6 +255,7 @@ constexpr part kParts[] = {
     {"columns", man_columns, markdown_columns, nullptr},
     {"headers", man_headers, markdown_headers, nullptr},
     {"files", man_files, nullptr, nullptr},
+    {"dates", man_dates, markdown_dates, nullptr},
     {"format-options", nullptr, nullptr, page_format_options},
     {"downloads", nullptr, nullptr, page_downloads},
 };
