@@ -299,6 +299,14 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        {{"FOO.ZIP", "12345", 12345, "", std::nullopt, 123456, "",
          "A foo program"},
         {"BAR.ARJ", "345", 345, "", std::nullopt, 12, "", "The bar"}}},
+      {"seven digits in that column are no download count",
+       "FOO.ZIP     12345  1234567  A foo program\n"
+       "BAR.ARJ       345       12  The bar\n"
+       "BAZ.LZH        99     4567  Bazzz\n",
+       3,
+       {{"FOO.ZIP", "12345", 12345, "", std::nullopt, std::nullopt, "",
+         "1234567 A foo program"},
+        {"BAR.ARJ", "345", 345, "", std::nullopt, 12, "", "The bar"}}},
       {"downloads of six digits in brackets",
        "QUX.ZIP    12,345  19-May-92  [123456] Quux\n"
        "ZAP.ARJ       345  20-May-92  [    12] Zap\n"

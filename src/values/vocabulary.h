@@ -100,4 +100,21 @@ inline constexpr modem_word kModemWords[] = {
     {"+++", true, false},
 };
 
+// The texts of the rows of kModemWords that TAKEN says a rule takes, as
+// an array of their own for the rule to loop over.
+template <bool modem_word::*taken>
+constexpr auto modem_texts() {
+  constexpr std::size_t count = [] {
+    std::size_t n = 0;
+    for (const modem_word& row : kModemWords) n += row.*taken ? 1 : 0;
+    return n;
+  }();
+  std::array<std::string_view, count> texts{};
+  std::size_t n = 0;
+  for (const modem_word& row : kModemWords) {
+    if (row.*taken) texts[n++] = row.text;
+  }
+  return texts;
+}
+
 }  // namespace listprep

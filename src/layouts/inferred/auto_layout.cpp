@@ -285,8 +285,7 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
       }
     }
     count_line(v, s);
-    if (s.kind == line_kind::candidate &&
-        row_of(s.fam).counts_as == evidence::fields_below && i + 1 < n &&
+    if (s.kind == line_kind::candidate && fields_below(s.fam) && i + 1 < n &&
         unpack(out.sketches[i + 1]).kind == line_kind::statistics) {
       ++paired;
     }

@@ -33,7 +33,11 @@ enum class evidence : unsigned char {
   text,          // a name and its text at a column
   weak_text,     // a word and its text at the column of the area's texts
   fields_below,  // a name whose fields are on the line below
+  count,
 };
+
+inline constexpr std::size_t kEvidenceKinds =
+    static_cast<std::size_t>(evidence::count);
 
 // Where the lines of the family start entries in an area read in another
 // layout.
@@ -55,7 +59,6 @@ enum class reader : unsigned char {
 
 struct family_row {
   family id;
-  std::string_view name;
   evidence counts_as;
   entry_start starts;
   reader read_by;
@@ -63,24 +66,22 @@ struct family_row {
 };
 
 inline constexpr std::array<family_row, kFamilies> kFamilyRows = {{
-    {family::none, "none", evidence::none, entry_start::never, reader::words,
-     false},
-    {family::name_fields, "name-fields", evidence::fields,
-     entry_start::name_column, reader::words, true},
-    {family::size_first, "size-first", evidence::fields,
-     entry_start::name_column, reader::words, true},
-    {family::multi, "multi-column", evidence::fields, entry_start::name_column,
-     reader::words, false},
-    {family::unix_ls, "unix-ls", evidence::fields, entry_start::name_column,
-     reader::rest_is_name, false},
-    {family::csv, "csv", evidence::fields, entry_start::name_column,
-     reader::csv, false},
-    {family::bare, "files-bbs", evidence::text, entry_start::near_text,
+    {family::none, evidence::none, entry_start::never, reader::words, false},
+    {family::name_fields, evidence::fields, entry_start::name_column,
      reader::words, true},
-    {family::bare_word, "files-bbs-word", evidence::weak_text,
-     entry_start::at_text, reader::words, true},
-    {family::name_alone, "name-alone", evidence::fields_below,
-     entry_start::fields_below, reader::words, true},
+    {family::size_first, evidence::fields, entry_start::name_column,
+     reader::words, true},
+    {family::multi, evidence::fields, entry_start::name_column, reader::words,
+     false},
+    {family::unix_ls, evidence::fields, entry_start::name_column,
+     reader::rest_is_name, false},
+    {family::csv, evidence::fields, entry_start::name_column, reader::csv,
+     false},
+    {family::bare, evidence::text, entry_start::near_text, reader::words, true},
+    {family::bare_word, evidence::weak_text, entry_start::at_text,
+     reader::words, true},
+    {family::name_alone, evidence::fields_below, entry_start::fields_below,
+     reader::words, true},
 }};
 
 constexpr const family_row& row_of(family f) {
@@ -95,10 +96,35 @@ static_assert([] {
   return true;
 }());
 
-// A name with its text at a column, strong or weak.
-constexpr bool text_at_column(family f) {
-  const evidence e = row_of(f).counts_as;
-  return e == evidence::text || e == evidence::weak_text;
+// The families whose rows PASS, a bit each: the stages ask them of every
+// line, and a bit is cheaper to test than a row to load.
+template <typename Pass>
+constexpr unsigned families_where(Pass pass) {
+  unsigned bits = 0;
+  for (const family_row& row : kFamilyRows) {
+    if (pass(row)) bits |= 1u << static_cast<unsigned>(row.id);
+  }
+  return bits;
 }
+static_assert(kFamilies <= 32);
+
+constexpr bool in(unsigned families, family f) {
+  return ((families >> static_cast<unsigned>(f)) & 1u) != 0;
+}
+
+// A name with its text at a column, strong or weak.
+inline constexpr unsigned kTextAtColumn =
+    families_where([](const family_row& row) {
+      return row.counts_as == evidence::text ||
+             row.counts_as == evidence::weak_text;
+    });
+// A name whose fields are on the line below.
+inline constexpr unsigned kFieldsBelow =
+    families_where([](const family_row& row) {
+      return row.counts_as == evidence::fields_below;
+    });
+
+constexpr bool text_at_column(family f) { return in(kTextAtColumn, f); }
+constexpr bool fields_below(family f) { return in(kFieldsBelow, f); }
 
 }  // namespace listprep::inferred

@@ -69,12 +69,14 @@ bool is_column_word(std::string_view word) {
       [word](std::string_view column) { return equal_folded(word, column); });
 }
 
+// The modem's replies these rules know.
+constexpr auto kModemReplies = modem_texts<&modem_word::inferred_rule>();
+
 // The first bytes of the modem's words, and of its commands ("AT").
 constexpr std::array<bool, 256> kModemInitials = [] {
   std::array<bool, 256> initials{};
-  for (const modem_word& modem : kModemWords) {
-    if (modem.inferred_rule)
-      initials[static_cast<unsigned char>(modem.text[0])] = true;
+  for (const std::string_view word : kModemReplies) {
+    initials[static_cast<unsigned char>(word[0])] = true;
   }
   initials['A'] = true;
   return initials;
@@ -88,9 +90,7 @@ bool is_modem_line(const words& w) {
   if (!kModemInitials[byte_at(first, 0)]) return false;
   const std::string_view rest = w.line.substr(
       w.tokens[0].begin, w.tokens[w.count - 1].end - w.tokens[0].begin);
-  for (const modem_word& modem : kModemWords) {
-    if (!modem.inferred_rule) continue;
-    const std::string_view word = modem.text;
+  for (const std::string_view word : kModemReplies) {
     if (rest == word) return true;
     // "CONNECT 14400", "CONNECT 2400/ARQ", "CARRIER 9600".
     if (first == word && w.count <= 3 && w.count >= 2 &&

@@ -108,13 +108,27 @@ std::string_view unbracketed(std::string_view word) {
   return word;
 }
 
+// The words that label fields, from the table of words around entries.
+constexpr std::size_t kLabelCount = [] {
+  std::size_t n = 0;
+  for (const field_word& row : kFieldWords) n += row.label ? 1 : 0;
+  return n;
+}();
+constexpr auto kLabels = [] {
+  std::array<std::string_view, kLabelCount> labels{};
+  std::size_t n = 0;
+  for (const field_word& row : kFieldWords) {
+    if (row.label) labels[n++] = row.word;
+  }
+  return labels;
+}();
+
 bool is_label(std::string_view word) {
   if (word.size() < 3 || word.back() != ':') return false;
   const std::string_view bare = word.substr(0, word.size() - 1);
-  return std::any_of(std::begin(kFieldWords), std::end(kFieldWords),
-                     [bare](const field_word& row) {
-                       return row.label && equal_folded(bare, row.word);
-                     });
+  return std::any_of(
+      kLabels.begin(), kLabels.end(),
+      [bare](std::string_view label) { return equal_folded(bare, label); });
 }
 
 // Amiga protection bits: "----rwed", "-s--rwed", "hsparwed".

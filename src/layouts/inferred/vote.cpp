@@ -27,12 +27,11 @@ std::size_t mode_of(const std::array<std::uint16_t, kVoteColumns>& columns,
 void count_line(vote& v, const sketch& s) {
   if (s.kind != line_kind::blank) ++v.lines;
   if (s.kind != line_kind::candidate) return;
-  ++v.families[static_cast<std::size_t>(s.fam)];
+  ++v.told[static_cast<std::size_t>(row_of(s.fam).counts_as)];
   if (s.default_layout) ++v.default_layout;
-  const evidence e = row_of(s.fam).counts_as;
-  if (e == evidence::text || e == evidence::weak_text) {
+  if (text_at_column(s.fam)) {
     if (s.text_column < kVoteColumns) ++v.text_columns[s.text_column];
-  } else if (e != evidence::fields_below && s.name_column < kVoteColumns) {
+  } else if (!fields_below(s.fam) && s.name_column < kVoteColumns) {
     ++v.name_columns[s.name_column];
   }
 }

@@ -22,7 +22,8 @@ namespace listprep::inferred {
 
 // The counts of an area's sketches.
 struct vote {
-  std::array<std::size_t, kFamilies> families{};
+  // Candidate lines by what their family's row says they tell.
+  std::array<std::size_t, kEvidenceKinds> told{};
   std::size_t default_layout = 0;  // lines of the default layout
   std::size_t lines = 0;           // non-blank lines
   std::array<std::uint16_t, kVoteColumns> name_columns{};
@@ -31,11 +32,7 @@ struct vote {
   std::size_t strong() const { return counted(evidence::fields); }
   // Lines of the families that count as E.
   std::size_t counted(evidence e) const {
-    std::size_t sum = 0;
-    for (const family_row& row : kFamilyRows) {
-      if (row.counts_as == e) sum += families[static_cast<std::size_t>(row.id)];
-    }
-    return sum;
+    return told[static_cast<std::size_t>(e)];
   }
 };
 
