@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "io/line_ends.h"
 #include "support/scripted_source.h"
 
 namespace listprep {
@@ -113,6 +115,52 @@ std::string lines_of(std::size_t n) {
   }
   text.resize(n);
   return text;
+}
+
+// The lines the windows and cuts step through (line_ends) are the lines
+// the reader gives, in captures of either kind of line end, with CRs and
+// LFs in every order.
+TEST(CaptureReader, LineEndsStepThroughTheReadersLines) {
+  std::mt19937 random(11);
+  const std::string alphabet = "ab \r\n\r\n";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (const bool cr_ends_lines : {false, true}) {
+    const line_ends ends(cr_ends_lines);
+    for (int round = 0; round < 2000; ++round) {
+      std::string capture;
+      const std::size_t length = static_cast<std::size_t>(round % 40);
+      for (std::size_t i = 0; i < length; ++i)
+        capture += alphabet[pick(random)];
+      SCOPED_TRACE(::testing::Message() << "cr " << cr_ends_lines << " capture "
+                                        << ::testing::PrintToString(capture));
+      std::vector<std::string> stepped;
+      for (std::size_t at = 0; at < capture.size();) {
+        std::size_t end = ends.end_of_line(capture, at);
+        if (end == std::string::npos) end = capture.size();
+        std::string line = capture.substr(at, end - at);
+        std::erase(line, '\r');
+        // A last line of CRs alone, with no line end after it, holds no
+        // byte for the reader to give.
+        if (line.empty() && end == capture.size()) break;
+        stepped.push_back(line);
+        at = end < capture.size() ? ends.next_line(capture, end) : end;
+      }
+      memory_source source(capture);
+      capture_reader reader(source);
+      reader.assume_line_ends(cr_ends_lines);
+      std::vector<std::string> read;
+      std::string_view piece;
+      bool line_open = false;
+      while (reader.read_line(piece, kPiece)) {
+        if (!line_open) read.emplace_back();
+        read.back().append(piece);
+        line_open = piece.back() != '\n';
+        if (!line_open) read.back().pop_back();
+      }
+      EXPECT_EQ(stepped, read);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST(CaptureReader, TerminalCodesAreSeenAcrossReads) {

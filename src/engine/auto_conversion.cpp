@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/cut_points.h"
+#include "io/line_ends.h"
 #include "io/screen_replay.h"
 #include "text/byte_words.h"
 
@@ -17,93 +18,38 @@ void append_solid(std::string_view text, std::string& out) {
   }
 }
 
-// The position after the last line end in BYTES, or 0 when there is none.
-std::size_t after_last_line_end(std::string_view bytes, bool cr_ends_lines) {
-  const std::size_t at = bytes.find_last_of(cr_ends_lines ? "\r\n" : "\n");
-  return at == std::string_view::npos ? 0 : at + 1;
-}
-
-// The position after the first LINES line ends of BYTES, or npos when it
-// holds no more than that many.
-std::size_t after_lines(std::string_view bytes, std::size_t lines,
-                        bool cr_ends_lines) {
-  std::size_t at = 0;
-  for (std::size_t n = 0; n < lines; ++n) {
-    at = cr_ends_lines ? bytes.find_first_of("\r\n", at) : bytes.find('\n', at);
-    if (at == std::string_view::npos) return at;
-    ++at;
-    if (cr_ends_lines && bytes[at - 1] == '\r' && at < bytes.size() &&
-        bytes[at] == '\n') {
-      ++at;
-    }
-  }
-  return at;
-}
-
 // The start of the line after the last blank line that starts at or after
-// FROM in BYTES, whose line ends are LF (CR LF counted as LF); npos when
-// there is none.  Areas of a listing mostly start after a blank line.
-std::size_t after_last_blank_line(std::string_view bytes, std::size_t from) {
-  std::size_t end = bytes.size();  // the end of the line looked at
-  while (end > from) {
-    const std::size_t before =
-        byte_words::find_last(bytes.substr(0, end), '\n');
-    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
-    const std::string_view line = bytes.substr(start, end - start);
-    if (start >= from && end < bytes.size() &&
-        line.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-      return end + 1;
-    }
-    if (before == std::string_view::npos) break;
-    end = before;
-  }
-  return std::string_view::npos;
-}
-
-// As after_last_blank_line, for a capture whose lines end in CR, LF or
-// CR LF, as the conversion's reader splits them when a bare CR ends lines.
-std::size_t after_last_blank_line_cr(std::string_view bytes, std::size_t from) {
-  const auto is_end = [](char c) { return c == '\r' || c == '\n'; };
+// FROM in BYTES, lines ending as ENDS says; npos when there is none.  Areas
+// of a listing mostly start after a blank line.
+std::size_t after_last_blank_line(std::string_view bytes, std::size_t from,
+                                  line_ends ends) {
   std::size_t end = bytes.size();  // the line end of the line looked at
   while (end > from) {
-    std::size_t start = end;
-    while (start > 0 && !is_end(bytes[start - 1])) --start;
+    const std::size_t start = ends.start_of_line(bytes, end);
+    // A CR LF's CR is still in a line whose ends are LFs.
     const std::string_view line = bytes.substr(start, end - start);
     if (start >= from && end < bytes.size() &&
-        line.find_first_not_of(" \t") == std::string_view::npos) {
-      std::size_t after = end + 1;
-      if (bytes[end] == '\r' && after < bytes.size() && bytes[after] == '\n') {
-        ++after;  // a CR LF ends one line
-      }
-      return after;
+        line.find_first_not_of(" \t\r") == std::string_view::npos) {
+      return ends.next_line(bytes, end);
     }
     if (start == 0) break;
-    end = start - 1;
-    if (bytes[end] == '\n' && end > 0 && bytes[end - 1] == '\r') --end;
+    end = ends.previous_end(bytes, start);
   }
   return std::string_view::npos;
 }
 
 // Finds where WINDOW's lines start and end, as the conversion's reader
 // splits them.
-void find_lines(window_reading& window, bool cr_ends_lines) {
+void find_lines(window_reading& window, line_ends ends) {
   const std::string_view bytes = window.bytes;
   window.line_starts.clear();
   window.ends.clear();
   for (std::size_t at = 0; at < bytes.size();) {
     window.line_starts.push_back(at);
-    std::size_t end = bytes.find(cr_ends_lines ? '\r' : '\n', at);
-    if (cr_ends_lines) {
-      const std::size_t lf = bytes.find('\n', at);
-      if (lf < end) end = lf;  // a LF alone ends a line too
-    }
+    std::size_t end = ends.end_of_line(bytes, at);
     if (end == std::string_view::npos) end = bytes.size();
     window.ends.push_back(end);
-    at = end + 1;
-    if (cr_ends_lines && end < bytes.size() && bytes[end] == '\r' &&
-        at < bytes.size() && bytes[at] == '\n') {
-      ++at;
-    }
+    at = end < bytes.size() ? ends.next_line(bytes, end) : end;
   }
   window.line_starts.push_back(bytes.size());
 }
@@ -162,7 +108,7 @@ void view_lines(window_reading& window) {
 // Splits WINDOW's bytes into lines as the conversion reads them: their
 // starts, and their text as the layouts look at it.
 void split_lines(window_reading& window, bool cr_ends_lines, bool screen) {
-  find_lines(window, cr_ends_lines);
+  find_lines(window, line_ends(cr_ends_lines));
   window.lines.assign(window.ends.size(), std::string_view());
   window.copied.clear();
   window.text.clear();
@@ -222,7 +168,7 @@ bool plainly_other_layout(std::string_view start) {
   const bool cr_ends_lines = ends_lines_with_cr(start.substr(0, kLineEndProbe));
   window_reading window;
   window.bytes.assign(
-      start.substr(0, after_last_line_end(start, cr_ends_lines)));
+      start.substr(0, line_ends(cr_ends_lines).after_last_end(start)));
   read_window(window, cr_ends_lines, false);
   const std::vector<std::string_view>& lines = window.lines;
   const area_reading& reading = window.reading;
@@ -313,7 +259,7 @@ std::size_t auto_conversion::window_end() {
   std::string_view bytes(pending_.data(), filled_);
   // No more than kWindowLines lines: beyond them, a cut at any line end.
   const std::size_t line_limit =
-      after_lines(bytes, kWindowLines, cr_ends_lines_);
+      line_ends(cr_ends_lines_).after_lines(bytes, kWindowLines);
   if (line_limit != std::string_view::npos) {
     bytes = bytes.substr(0, line_limit);
   } else if (done_) {
@@ -324,8 +270,7 @@ std::size_t auto_conversion::window_end() {
   // areas of the windows are the listing's own.
   std::size_t cut = std::string_view::npos;
   const std::size_t area =
-      cr_ends_lines_ ? after_last_blank_line_cr(bytes, bytes.size() / 2)
-                     : after_last_blank_line(bytes, bytes.size() / 2);
+      after_last_blank_line(bytes, bytes.size() / 2, line_ends(cr_ends_lines_));
   if (area != std::string_view::npos) {
     cut = find_cut(bytes, area, cr_ends_lines_, true, config_.screen);
   }
@@ -338,7 +283,7 @@ std::size_t auto_conversion::window_end() {
     want_ = std::min(want_ * 2, kMaxWindow);
     return 0;
   }
-  const std::size_t end = after_last_line_end(bytes, cr_ends_lines_);
+  const std::size_t end = line_ends(cr_ends_lines_).after_last_end(bytes);
   if (end != 0) return end;
   // kMaxWindow bytes, and no line end: the start of a line that goes on.
   line_goes_on_ = true;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "io/capture_reader.h"
+#include "io/line_ends.h"
 #include "io/screen_replay.h"
 #include "settings.h"
 
@@ -70,10 +71,10 @@ class line_replay {
 //   space.
 std::size_t find_cut(std::string_view window, std::size_t from,
                      bool cr_ends_lines, bool window_starts_line, bool screen) {
+  // Cuts are looked for after the byte that ends most lines: a LF, or a
+  // CR where a bare CR ends lines.
   const char ender = cr_ends_lines ? '\r' : '\n';
-  const auto is_line_end = [cr_ends_lines](char c) {
-    return c == '\n' || (cr_ends_lines && c == '\r');
-  };
+  const line_ends ends(cr_ends_lines);
   std::size_t at = from == 0 ? 0 : from - 1;  // where a line end may be
   while (at < window.size()) {
     const void* found =
@@ -88,12 +89,12 @@ std::size_t find_cut(std::string_view window, std::size_t from,
     // The preceding line starts after the line end before END, which must
     // be less than a continuation piece back.
     std::size_t start = end;
-    while (start > 0 && !is_line_end(window[start - 1]) &&
+    while (start > 0 && !ends.ends_line(window[start - 1]) &&
            cut - start < kContinuationPiece) {
       --start;
     }
     const bool seen_whole =
-        start > 0 ? is_line_end(window[start - 1]) : window_starts_line;
+        start > 0 ? ends.ends_line(window[start - 1]) : window_starts_line;
     if (!seen_whole || cut - start >= kContinuationPiece) continue;
     if (!screen) return cut;
     const void* line_end =

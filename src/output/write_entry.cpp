@@ -47,7 +47,8 @@ std::string_view first_line(std::string_view text, std::size_t width,
 // the entry's text not yet shown, broken at ROOM (the width behind the
 // prefix) and before it is trimmed; REST loses it.  Empty when no line
 // follows: the text has ended, or reached a separator run.
-std::string_view next_continuation(std::string_view& rest, std::size_t room) {
+[[gnu::always_inline]] inline std::string_view next_continuation(
+    std::string_view& rest, std::size_t room) {
   // A line broken at a space seldom leaves another in front of the rest.
   if (!rest.empty() && rest.front() == ' ') rest = skip_spaces(rest);
   // A run of equals signs is a separator that was swept into the
