@@ -22,6 +22,25 @@ TEST(Bytes, KeptCharactersAreExclamationToLowercaseZ) {
   }
 }
 
+// Where the sequence that an ESC starts ends: after the final byte of
+// "ESC [ ...", at the end of the text where it has none, after the ESC
+// alone when no "[" follows.
+TEST(Bytes, AfterEscape) {
+  struct {
+    std::string_view text;
+    std::size_t at;
+    std::size_t after;
+  } cases[] = {
+      {"\x1b[1;36mGAME", 0, 7}, {"ab\x1b[K", 2, 5},    {"\x1b[12", 0, 4},
+      {"\x1b[", 0, 2},          {"\x1bXY", 0, 1},      {"\x1b", 0, 1},
+      {"\x1b[?25h!", 0, 6},     {"\x1b[1\x80@", 0, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(after_escape(c.text, c.at), c.after);
+  }
+}
+
 TEST(TrimLeadingSpaces, RemovesSpacesOnly) {
   struct {
     std::string in, out;

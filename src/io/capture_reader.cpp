@@ -7,6 +7,7 @@
 #include "io/screen_replay.h"
 #include "settings.h"
 #include "text/byte_words.h"
+#include "text/bytes.h"
 
 namespace listprep {
 namespace {
@@ -157,7 +158,7 @@ char* capture_reader::settle_text(char* first, char* last, text_state& text) {
   if (!text.saw_screen_codes) {
     text.saw_screen_codes = (text.after_escape && bytes.front() == '[') ||
                             holds_escape_or_backspace(bytes);
-    text.after_escape = bytes.back() == '\x1b';
+    text.after_escape = bytes.back() == kEscapeByte;
   }
   if (text.cr_ends_lines) {
     // Each CR ends a line, and so does the LF of a CR LF, once.

@@ -5,11 +5,12 @@
 
 #include "settings.h"
 #include "text/byte_words.h"
+#include "text/bytes.h"
 
 namespace listprep {
 namespace {
 
-constexpr char kEscape = '\x1b';
+constexpr char kEscape = kEscapeByte;
 // The bytes that make a line differ from its replay (a CR before the LF
 // that ends a line aside).
 constexpr std::string_view kScreenBytes = "\x1b\b\t\r";
@@ -274,7 +275,7 @@ bool screen_source::take_escape_byte(char c) {
     return true;
   }
   escape_ = escape::none;
-  if (code >= 0x40 && code <= 0x7e) {
+  if (ends_control_sequence(code)) {
     control_sequence(c);
     return true;
   }

@@ -44,6 +44,29 @@ constexpr bool is_blank(char c) {
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// The escape byte that starts a terminal's control sequences.
+inline constexpr char kEscapeByte = '\x1b';
+
+// Whether C, the byte with code C, ends a control sequence "ESC [
+// parameters final": "@" to "~".
+constexpr bool ends_control_sequence(int code) {
+  return code >= 0x40 && code <= 0x7e;
+}
+
+// The position after the escape sequence that starts at AT of TEXT, an
+// ESC: after "ESC [ parameters final" (or at the end of TEXT where the
+// final byte is missing), or after the ESC alone when no "[" follows it.
+// Nothing of such a sequence shows on the screen.
+constexpr std::size_t after_escape(std::string_view text, std::size_t at) {
+  std::size_t i = at + 1;
+  if (i < text.size() && text[i] == '[') {
+    ++i;
+    while (i < text.size() && !ends_control_sequence(byte_code(text[i]))) ++i;
+    if (i < text.size()) ++i;
+  }
+  return i;
+}
+
 // C with "A" to "Z" lowered; every other byte as it is.
 constexpr char lowered(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

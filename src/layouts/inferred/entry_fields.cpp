@@ -11,6 +11,7 @@
 #include "layouts/inferred/token_shapes.h"
 #include "settings.h"
 #include "text/byte_words.h"
+#include "text/bytes.h"
 
 namespace listprep::inferred {
 
@@ -25,16 +26,8 @@ void append_squeezed(std::string& out, std::string_view piece) {
   const std::size_t n = piece.size();
   for (std::size_t i = 0; i < n;) {
     const unsigned char c = byte_at(piece, i);
-    if (c == 0x1B) {
-      ++i;
-      if (i < n && piece[i] == '[') {
-        ++i;
-        while (i < n &&
-               !(byte_at(piece, i) >= 0x40 && byte_at(piece, i) <= 0x7E)) {
-          ++i;
-        }
-        ++i;
-      }
+    if (c == kEscapeByte) {
+      i = after_escape(piece, i);
       continue;
     }
     if (shapes::is_blank_byte(c)) {

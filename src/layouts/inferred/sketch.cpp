@@ -11,6 +11,7 @@
 #include "layouts/inferred/token_shapes.h"
 #include "settings.h"
 #include "text/byte_words.h"
+#include "text/bytes.h"
 
 namespace listprep::inferred {
 
@@ -64,7 +65,7 @@ bool is_default_layout_line(const words& w) {
   if (w.count < 3) return false;
   // The name starts the line, or follows colour codes only.
   const std::string_view before = w.line.substr(0, w.tokens[0].begin);
-  const bool coloured = !w.line.empty() && w.line[0] == '\x1b';
+  const bool coloured = !w.line.empty() && w.line[0] == kEscapeByte;
   if (!before.empty() &&
       (!coloured || before.find(' ') != std::string_view::npos)) {
     return false;

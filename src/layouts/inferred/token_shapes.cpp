@@ -8,12 +8,13 @@
 #include <utility>
 
 #include "text/byte_words.h"
+#include "text/bytes.h"
 #include "values/vocabulary.h"
 
 namespace listprep::shapes {
 namespace {
 
-constexpr unsigned char kEscape = 0x1B;
+constexpr auto kEscape = static_cast<unsigned char>(kEscapeByte);
 
 constexpr std::array<byte_kind, 256> kKinds = [] {
   std::array<byte_kind, 256> kinds{};
@@ -368,13 +369,7 @@ std::size_t split_bytewise(std::string_view line, token* out) {
       }
     }
     if (stop == split_stop::escape) {
-      // ESC [ parameters final-letter: nothing that shows.
-      ++i;
-      if (i < n && line[i] == '[') {
-        ++i;
-        while (i < n && !(at(line, i) >= 0x40 && at(line, i) <= 0x7E)) ++i;
-        if (i < n) ++i;
-      }
+      i = after_escape(line.substr(0, n), i);
       continue;
     }
     const std::size_t begin = i;
