@@ -182,6 +182,7 @@ TEST(FieldValues, ReadDate) {
       {"03-04-93\0"s, md, std::nullopt},
       // New-file marks glued on.
       {"19-May-92*", md, date{1992, 5, 19}},
+      {"13.Jun.97", md, date{1997, 6, 13}},
       {"19-May-92\xfb", md, date{1992, 5, 19}},
       {"03-04-93\xfe", md, date{1993, 3, 4}},
       {"03-04-93+*", md, date{1993, 3, 4}},

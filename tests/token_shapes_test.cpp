@@ -161,6 +161,10 @@ TEST(TokenShapes, ShapesOfWords) {
       {"640kB", shape::unit_size},
       {"25R", shape::unit_size},
       {"05-18-91", shape::date},
+      // As the records read them: a long month's name, a year first with
+      // one-digit parts.
+      {"12-September-93", shape::date},
+      {"93-3-4", shape::date},
       {"19-May-92\xFB", shape::date},
       {"(05/18/91)", shape::date},
       {"13-13-93", shape::word},

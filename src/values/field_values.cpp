@@ -240,6 +240,37 @@ bool skip_blanks(std::string_view& text) {
   return end > 0;
 }
 
+}  // namespace
+
+std::optional<calendar_date> date_of_parts(std::string_view first,
+                                           std::string_view middle,
+                                           std::string_view last,
+                                           char separator, date_order order) {
+  if (!middle.empty() && !is_digit(middle[0])) {
+    const int month = month_number(middle);
+    if (month == 0) return std::nullopt;
+    return make_date(last, month, small_number(first));
+  }
+  const int one = small_number(first);
+  const int two = small_number(middle);
+  if (first.size() == 4 || one > 31) {
+    return make_date(first, two, small_number(last));
+  }
+  if (one > 12 || separator == '.') return make_date(last, two, one);
+  if (two > 12) return make_date(last, one, two);
+  switch (order) {
+    case date_order::month_first:
+      return make_date(last, one, two);
+    case date_order::day_first:
+      return make_date(last, two, one);
+    case date_order::year_first:
+      return make_date(first, two, small_number(last));
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 // A date with a month name: "DD-Mon-YY", "DD-Mon-YYYY" (also with "/" or
 // blanks for "-"), "Mon DD, YYYY" and "Mon DD YYYY".
 std::optional<calendar_date> read_named_month(std::string_view text) {
@@ -254,19 +285,20 @@ std::optional<calendar_date> read_named_month(std::string_view text) {
     if (!rest.empty()) return std::nullopt;
     return make_date(year, month, day);
   }
-  const int day = small_number(take_digits(rest));
+  const std::string_view day = take_digits(rest);
   if (rest.empty()) return std::nullopt;
   const char separator = rest[0];
-  if (separator != '-' && separator != '/' && separator != ' ') {
+  if (separator != '-' && separator != '/' && separator != '.' &&
+      separator != ' ') {
     return std::nullopt;
   }
   rest.remove_prefix(1);
-  const int month = month_number(take_letters(rest));
-  if (month == 0 || rest.empty() || rest[0] != separator) return std::nullopt;
+  const std::string_view month = take_letters(rest);
+  if (rest.empty() || rest[0] != separator) return std::nullopt;
   rest.remove_prefix(1);
   const std::string_view year = take_digits(rest);
   if (!rest.empty()) return std::nullopt;
-  return make_date(year, month, day);
+  return date_of_parts(day, month, year, separator, date_order::month_first);
 }
 
 // A date of three numbers between the same "-", "/" or ".", in the order
@@ -290,25 +322,7 @@ std::optional<calendar_date> read_numeric(std::string_view text,
       (separator != '-' && separator != '/' && separator != '.')) {
     return std::nullopt;
   }
-  const int first = small_number(parts[0]);
-  const int second = small_number(parts[1]);
-  if (parts[0].size() == 4 || first > 31) {
-    return make_date(parts[0], second, small_number(parts[2]));
-  }
-  const int third = small_number(parts[2]);
-  if (first > 12 || separator == '.') {
-    return make_date(parts[2], second, first);
-  }
-  if (second > 12) return make_date(parts[2], first, second);
-  switch (order) {
-    case date_order::month_first:
-      return make_date(parts[2], first, second);
-    case date_order::day_first:
-      return make_date(parts[2], second, first);
-    case date_order::year_first:
-      return make_date(parts[0], second, third);
-  }
-  return std::nullopt;
+  return date_of_parts(parts[0], parts[1], parts[2], separator, order);
 }
 
 // Six digits as "MMDDYY", "DDMMYY" or "YYMMDD" by ORDER, or "YYMMDD" when

@@ -94,6 +94,16 @@ bool looks_like_size(std::string_view word);
 std::optional<calendar_date> read_date(
     std::string_view word, date_order order = date_order::month_first);
 
+// The date that the three parts of a date word give, found between two
+// SEPARATORs of one kind: FIRST and LAST of digits, MIDDLE of digits or a
+// month's name.  Numbers are ordered as read_date orders them; with a
+// month's name, FIRST is the day and LAST the year.  Nothing where they
+// give no valid date.  Both layouts read a date's parts through this.
+std::optional<calendar_date> date_of_parts(std::string_view first,
+                                           std::string_view middle,
+                                           std::string_view last,
+                                           char separator, date_order order);
+
 // Writes DATE as "YYYY-MM-DD" into OUT, which has room for 10 characters;
 // returns the view of them.
 std::string_view iso_date(const calendar_date& date, char (&out)[10]);

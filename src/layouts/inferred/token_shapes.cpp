@@ -93,6 +93,9 @@ int full_year(std::string_view digits) {
   return y < 70 ? 2000 + y : 1900 + y;
 }
 
+// The longest date word: "12-September-1993".
+constexpr std::size_t kLongestDateWord = 17;
+
 bool is_date_separator(unsigned char c) {
   return c == '-' || c == '/' || c == '.';
 }
@@ -487,8 +490,9 @@ std::optional<std::uint64_t> read_shape_bytes(std::string_view word) {
 
 std::optional<calendar_date> read_shape_date(std::string_view word) {
   word = without_marks(unbracketed(word));
-  if (word.size() < 6 || word.size() > 11) return std::nullopt;
-  // Three parts between two separators of the same kind.
+  if (word.size() < 6 || word.size() > kLongestDateWord) return std::nullopt;
+  // Three parts between two separators of the same kind, read as the
+  // records read them.
   std::size_t first_end = 0;
   while (first_end < word.size() && !is_date_separator(at(word, first_end))) {
     ++first_end;
@@ -502,30 +506,7 @@ std::optional<calendar_date> read_shape_date(std::string_view word) {
       word.substr(first_end + 1, second_end - first_end - 1);
   const std::string_view c = word.substr(second_end + 1);
   if (!all_digits(a) || !all_digits(c) || b.empty()) return std::nullopt;
-  if (all_digits(b)) {
-    if (b.size() > 2) return std::nullopt;
-    if (a.size() == 4) {  // YYYY-MM-DD
-      if (c.size() > 2) return std::nullopt;
-      return valid_date(small_number(a), small_number(b), small_number(c));
-    }
-    if (a.size() > 2 || (c.size() != 2 && c.size() != 4)) return std::nullopt;
-    const int x = small_number(a);
-    const int y = small_number(b);
-    const int z = small_number(c);
-    if (x > 31) {  // YY-MM-DD
-      if (c.size() != 2) return std::nullopt;
-      return valid_date(full_year(a), y, z);
-    }
-    const int year = full_year(c);
-    if (sep == '.' || x > 12) return valid_date(year, y, x);
-    return valid_date(year, x, y);
-  }
-  // DD-Mon-YY
-  const int month = month_number(b);
-  if (month == 0 || a.size() > 2 || (c.size() != 2 && c.size() != 4)) {
-    return std::nullopt;
-  }
-  return valid_date(full_year(c), month, small_number(a));
+  return date_of_parts(a, b, c, sep, date_order::month_first);
 }
 
 std::optional<calendar_date> read_six_digits(std::string_view word) {
