@@ -239,7 +239,7 @@ TEST(AutoConversion, ALineLongerThanAWindowIsHeldAWindowAtATime) {
   std::size_t windows = 0;
   while (run.next_window(window)) {
     ++windows;
-    ASSERT_LE(window.bytes.size(), auto_conversion::kMaxWindow);
+    ASSERT_LE(window.length, auto_conversion::kMaxWindow);
     read_window(window, run.cr_ends_lines(), false);
     run.write_window(window);
   }
@@ -258,7 +258,7 @@ std::vector<std::string> windows_of(const std::string& capture) {
   auto_conversion run(source, listing, console, config);
   window_reading window;
   std::vector<std::string> windows;
-  while (run.next_window(window)) windows.push_back(window.bytes);
+  while (run.next_window(window)) windows.emplace_back(window.bytes());
   return windows;
 }
 

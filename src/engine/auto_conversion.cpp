@@ -41,7 +41,7 @@ std::size_t after_last_blank_line(std::string_view bytes, std::size_t from,
 // Finds where WINDOW's lines start and end, as the conversion's reader
 // splits them.
 void find_lines(window_reading& window, line_ends ends) {
-  const std::string_view bytes = window.bytes;
+  const std::string_view bytes = window.bytes();
   window.line_starts.clear();
   window.ends.clear();
   for (std::size_t at = 0; at < bytes.size();) {
@@ -58,7 +58,7 @@ void find_lines(window_reading& window, line_ends ends) {
 // each in its copied list.
 void replay_lines(window_reading& window, bool cr_ends_lines) {
   window_source raw;
-  raw.set(window.bytes);
+  raw.set(window.bytes());
   screen_source replay(raw);
   replay.assume_line_ends(cr_ends_lines);
   std::string& replayed = window.text;
@@ -83,7 +83,7 @@ void replay_lines(window_reading& window, bool cr_ends_lines) {
 // its copied list.
 void view_lines(window_reading& window) {
   constexpr std::size_t kView = auto_conversion::kLineView;
-  const std::string_view bytes = window.bytes;
+  const std::string_view bytes = window.bytes();
   for (std::size_t i = 0; i < window.ends.size(); ++i) {
     const std::string_view line = bytes.substr(
         window.line_starts[i], window.ends[i] - window.line_starts[i]);
@@ -153,7 +153,7 @@ void read_window(window_reading& window, bool cr_ends_lines, bool screen) {
     return;
   }
   window.screen_codes =
-      !screen && holds_screen_codes(window.bytes, cr_ends_lines);
+      !screen && holds_screen_codes(window.bytes(), cr_ends_lines);
   split_lines(window, cr_ends_lines, screen);
   read_area(window.lines, window.reading);
   window.written.clear();
@@ -167,8 +167,10 @@ bool plainly_other_layout(std::string_view start) {
   start = start.substr(0, start.find('\x1a'));
   const bool cr_ends_lines = ends_lines_with_cr(start.substr(0, kLineEndProbe));
   window_reading window;
-  window.bytes.assign(
-      start.substr(0, line_ends(cr_ends_lines).after_last_end(start)));
+  const std::string_view whole =
+      start.substr(0, line_ends(cr_ends_lines).after_last_end(start));
+  window.block.assign(whole.begin(), whole.end());
+  window.length = whole.size();
   read_window(window, cr_ends_lines, false);
   const std::vector<std::string_view>& lines = window.lines;
   const area_reading& reading = window.reading;
@@ -190,7 +192,7 @@ bool plainly_other_layout(std::string_view start) {
   // The default layout's rules find nothing, or most entries have fields
   // that they would mangle: a second word that is no size, a third that is
   // no date or longer than a date, a download counter in the description.
-  if (convert(window.bytes).entries == 0) return true;
+  if (convert(window.bytes()).entries == 0) return true;
   std::size_t mangled = 0;
   for (const auto_entry& entry : reading.entries) {
     std::string_view rest = lines[entry.first_line];
@@ -236,9 +238,9 @@ void auto_conversion::observe(line_observer* lines, entry_observer* entries) {
 }
 
 bool auto_conversion::fill() {
-  if (done_ || filled_ == pending_.size()) return false;
+  if (done_ || filled_ == room_) return false;
   char* const at = pending_.data() + filled_;
-  const std::ptrdiff_t n = capture_.read(at, pending_.size() - filled_);
+  const std::ptrdiff_t n = capture_.read(at, room_ - filled_);
   if (n <= 0) {
     done_ = true;
     read_failed_ = n < 0;
@@ -294,7 +296,8 @@ std::size_t auto_conversion::window_end() {
 
 bool auto_conversion::next_window(window_reading& window) {
   for (;;) {
-    if (pending_.size() < want_) pending_.resize(want_);
+    room_ = std::max(room_, want_);
+    if (pending_.size() < room_) pending_.resize(room_);
     while (filled_ < want_ && fill()) {
     }
     if (!decided_) {
@@ -306,11 +309,18 @@ bool auto_conversion::next_window(window_reading& window) {
     if (filled_ == 0 || writer_.write_failed()) return false;
     const std::size_t end = window_end();
     if (end == 0) continue;  // grown: read more
-    window.bytes.assign(pending_.data(), end);
+    // The window takes the block its bytes were read into.  The bytes
+    // after the cut wait for the next window at the start of the window's
+    // old block, which the capture is read on into: only they are copied.
+    window.block.swap(pending_);
+    window.length = end;
     window.line_goes_on = line_goes_on_;
-    // The bytes after the cut wait for the next window.
-    std::memmove(pending_.data(), pending_.data() + end, filled_ - end);
     filled_ -= end;
+    if (pending_.size() < room_) {
+      pending_.clear();  // nothing in it to keep
+      pending_.resize(room_);
+    }
+    std::memcpy(pending_.data(), window.block.data() + end, filled_);
     want_ = kWindow;
     return true;
   }
@@ -400,7 +410,7 @@ void auto_conversion::write_long_line(const window_reading& window) {
   // One line, too short to tell a layout by: read as a conversion without
   // --layout reads it, in pieces from its start.
   ++undecided_lines_;
-  convert_fixed(window.bytes, 0, &rest_);
+  convert_fixed(window.bytes(), 0, &rest_);
   saw_screen_codes_ = saw_screen_codes_ || writer_.saw_screen_codes();
   end_long_line();
   ++lines_before_;
@@ -411,7 +421,7 @@ void auto_conversion::write_window(const window_reading& window) {
     write_long_line(window);
     return;
   }
-  const std::string_view bytes = window.bytes;
+  const std::string_view bytes = window.bytes();
   const std::vector<std::size_t>& starts = window.line_starts;
   saw_screen_codes_ = saw_screen_codes_ || window.screen_codes;
   const std::vector<area_reading::area>& areas = window.reading.areas;

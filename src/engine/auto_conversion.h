@@ -48,7 +48,12 @@ class window_source final : public byte_source {
 // read_window, written by auto_conversion::write_window; the buffers are
 // kept from one window to the next.
 struct window_reading {
-  std::string bytes;          // the window's bytes, as the capture holds them
+  // The window's bytes, as the capture holds them.
+  std::string_view bytes() const { return {block.data(), length}; }
+  // The block of the capture they were read into, at its start, and how
+  // many they are.
+  byte_block block;
+  std::size_t length = 0;
   bool screen_codes = false;  // whether they hold codes only a screen shows
   // Whether the bytes are the start of one line longer than a window can
   // hold: the capture goes on with the rest of it.  Such a window is not
@@ -190,8 +195,12 @@ class auto_conversion {
   window_source part_;
   conversion writer_;  // reads the default layout's parts, writes every entry
 
-  byte_block pending_;  // bytes read and not yet taken into a window
+  // Bytes read and not yet taken into a window, at the start of a block
+  // of at least room_ bytes.  The capture is read ahead up to room_: a
+  // window, or more once a window had to grow.
+  byte_block pending_;
   std::size_t filled_ = 0;
+  std::size_t room_ = kWindow;
   std::size_t want_ = kWindow;
   bool done_ = false;
   bool decided_ = false;

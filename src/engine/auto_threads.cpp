@@ -46,7 +46,7 @@ class window_schedule {
           more = false;
           break;
         }
-        held_ += free.window.bytes.size();
+        held_ += free.window.length;
         const std::lock_guard<std::mutex> hold(lock_);
         free.read = false;
         cr_ends_lines_ = run_.cr_ends_lines();
@@ -74,10 +74,10 @@ class window_schedule {
         continue;
       }
       run_.write_window(head.window);
-      held_ -= head.window.bytes.size();
+      held_ -= head.window.length;
       // A window that grew where no cut was safe gives its memory back, so
       // that the slots do not each keep the most they ever held.
-      if (head.window.bytes.size() > 2 * auto_conversion::kWindow) {
+      if (head.window.length > 2 * auto_conversion::kWindow) {
         head.window = window_reading();
       }
       ++written_;

@@ -29,6 +29,35 @@ enum class layout_verdict {
               // rules
 };
 
+// The other fields of an entry, in the order found, as a vector holds
+// them, except that emptying the list keeps the values' buffers, which the
+// next fields reuse.
+class field_list {
+ public:
+  using value_type = std::pair<std::string_view, std::string>;
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const value_type* begin() const { return pool_.data(); }
+  const value_type* end() const { return pool_.data() + count_; }
+  const value_type* data() const { return pool_.data(); }
+
+  // An empty value under KEY at the end.
+  std::string& add(std::string_view key) {
+    if (count_ == pool_.size()) {
+      pool_.emplace_back(key, std::string());
+    } else {
+      pool_[count_].first = key;
+      pool_[count_].second.clear();
+    }
+    return pool_[count_++].second;
+  }
+  void clear() { count_ = 0; }
+
+ private:
+  std::vector<value_type> pool_;  // the fields, and spare ones after them
+  std::size_t count_ = 0;
+};
+
 // One file entry of an area in another layout.
 struct auto_entry {
   std::size_t first_line = 0;  // indices into the lines given
@@ -43,7 +72,7 @@ struct auto_entry {
   std::optional<std::uint64_t> downloads;
   std::string flags;  // marks, e.g. "new", several joined by ' '
   // Other fields: "number", "cost", "crc", "time", "uploader", "date2", ...
-  std::vector<std::pair<std::string_view, std::string>> fields;
+  field_list fields;
 
   // Empties every member, keeping the strings' buffers.
   void clear();
@@ -66,7 +95,7 @@ class entry_list {
   // A cleared entry at the end.
   auto_entry& add() {
     if (count_ == pool_.size()) {
-      pool_.emplace_back();
+      pool_.emplace_back().description.reserve(kDescriptionRoom);
     } else {
       pool_[count_].clear();
     }
@@ -75,6 +104,10 @@ class entry_list {
   void clear() { count_ = 0; }
 
  private:
+  // Room for most descriptions from the start, so that a reused entry
+  // seldom has to grow its description's buffer.
+  static constexpr std::size_t kDescriptionRoom = 64;
+
   std::vector<auto_entry> pool_;  // the entries, and spare ones after them
   std::size_t count_ = 0;
 };

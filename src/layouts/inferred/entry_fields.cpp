@@ -56,8 +56,7 @@ void set_field(auto_entry& e, std::string_view key, std::string_view value) {
   for (auto& field : e.fields) {
     if (field.first == key) return;
   }
-  e.fields.emplace_back(key, std::string());
-  append_squeezed(e.fields.back().second, value);
+  append_squeezed(e.fields.add(key), value);
 }
 
 void add_flag(auto_entry& e, std::string_view flag) {
