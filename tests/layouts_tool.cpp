@@ -67,7 +67,7 @@ void show(const char* path) {
   }
   if (std::getenv("LISTPREP_SHOW_SKETCHES") != nullptr) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::uint64_t v = reading.sketches[i];
+      const std::uint64_t v = reading.stages.sketches[i];
       std::printf("k%llu f%llu d%llu n%llu t%llu %.*s\n",
                   static_cast<unsigned long long>(v & 0xFF),
                   static_cast<unsigned long long>((v >> 8) & 0xFF),

@@ -52,7 +52,7 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
              s.text_column == c.text_column;
     case entry_start::fields_below:
       return n + 1 < last &&
-             unpack(out.sketches[n + 1]).kind == line_kind::statistics;
+             unpack(out.stages.sketches[n + 1]).kind == line_kind::statistics;
     case entry_start::name_column:
       return s.name_column == c.name_column || lines[n][0] != ' ' ||
              !c.name_column_rules;
@@ -124,10 +124,10 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
 // The words of line N of LINES as the sketches split them.
 words kept_words(std::span<const std::string_view> lines, std::size_t n,
                  const area_reading& out) {
-  const std::size_t begin = out.word_starts[n];
-  const std::size_t count = out.word_starts[n + 1] - begin;
-  return {lines[n], std::span(out.tokens).subspan(begin, count),
-          std::span(out.token_shapes).subspan(begin, count)};
+  const std::size_t begin = out.stages.word_starts[n];
+  const std::size_t count = out.stages.word_starts[n + 1] - begin;
+  return {lines[n], std::span(out.stages.tokens).subspan(begin, count),
+          std::span(out.stages.token_shapes).subspan(begin, count)};
 }
 
 // Reads the entries of the lines [FIRST, LAST), an area in another layout.
@@ -137,7 +137,7 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
   const std::size_t first_entry = out.entries.size();
   open_entry open;
   for (std::size_t n = first; n < last; ++n) {
-    const sketch s = unpack(out.sketches[n]);
+    const sketch s = unpack(out.stages.sketches[n]);
     out.roles[n] = line_role::dropped;
     out.reasons[n] =
         s.reason == drop_reason::none ? drop_reason::other : s.reason;
@@ -212,11 +212,11 @@ void area_reading::clear() {
   roles.clear();
   reasons.clear();
   areas.clear();
-  sketches.clear();
-  tokens.clear();
-  token_shapes.clear();
-  word_starts.clear();
-  mappings.clear();
+  stages.sketches.clear();
+  stages.tokens.clear();
+  stages.token_shapes.clear();
+  stages.word_starts.clear();
+  stages.mappings.clear();
 }
 
 bool never_an_entry(std::string_view line, drop_reason* reason) {
@@ -238,19 +238,19 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
   const std::size_t n = lines.size();
   out.roles.assign(n, line_role::dropped);
   out.reasons.assign(n, drop_reason::other);
-  out.sketches.resize(n);
-  out.word_starts.push_back(0);
+  out.stages.sketches.resize(n);
+  out.stages.word_starts.push_back(0);
   for (std::size_t i = 0; i < n; ++i) {
     const words w(lines[i]);
     mapping m;
     const sketch s = sketch_line(lines[i], w, m);
     keep_mapping(m, out);
-    w.keep(out.tokens, out.token_shapes);
-    out.word_starts.push_back(out.tokens.size());
-    out.sketches[i] = pack(s);
+    w.keep(out.stages.tokens, out.stages.token_shapes);
+    out.stages.word_starts.push_back(out.stages.tokens.size());
+    out.stages.sketches[i] = pack(s);
     if (s.reason != drop_reason::none) out.reasons[i] = s.reason;
   }
-  settle_neighbours(out.sketches);
+  settle_neighbours(out.stages.sketches);
   // Areas: each heading or separator starts one; an area with too few
   // candidate lines to vote joins the one before it.
   std::size_t begin = 0;
@@ -264,14 +264,14 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
     }
   };
   for (std::size_t i = 0; i < n; ++i) {
-    const sketch s = unpack(out.sketches[i]);
+    const sketch s = unpack(out.stages.sketches[i]);
     if ((s.kind == line_kind::heading || s.kind == line_kind::separator) &&
         i > begin && v.strong() + paired >= kMinVotes) {
       // Look ahead: the next area must be able to vote on its own.
       vote ahead;
       std::size_t j = i + 1;
       for (; j < n && ahead.strong() < kMinVotes; ++j) {
-        const sketch t = unpack(out.sketches[j]);
+        const sketch t = unpack(out.stages.sketches[j]);
         if (t.kind == line_kind::heading || t.kind == line_kind::separator) {
           break;
         }
@@ -286,7 +286,7 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
     }
     count_line(v, s);
     if (s.kind == line_kind::candidate && fields_below(s.fam) && i + 1 < n &&
-        unpack(out.sketches[i + 1]).kind == line_kind::statistics) {
+        unpack(out.stages.sketches[i + 1]).kind == line_kind::statistics) {
       ++paired;
     }
   }

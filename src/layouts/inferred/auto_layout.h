@@ -133,16 +133,20 @@ struct area_reading {
   // A cleared entry at the end of entries, reusing a spare one's buffers.
   auto_entry& add_entry() { return entries.add(); }
 
-  // Scratch space of read_area, kept between calls.
-  std::vector<std::uint64_t> sketches;
-  // The words of every line and the shapes seen of them: the words of
-  // line N are tokens[word_starts[N]] up to tokens[word_starts[N + 1]].
-  std::vector<shapes::token> tokens;
-  std::vector<unsigned char> token_shapes;
-  std::vector<std::size_t> word_starts;
-  // What the first look made of each line's words, packed in bytes of a
-  // fixed size a line: kept for the second look at an entry's line.
-  std::vector<unsigned char> mappings;
+  // What the stages of the reading keep of each line between their looks
+  // at it, for read_area and its stages alone; kept between calls so that
+  // its buffers are reused.
+  struct stage_data {
+    std::vector<std::uint64_t> sketches;  // each line's sketch, packed
+    // The words of every line and the shapes seen of them: the words of
+    // line N are tokens[word_starts[N]] up to tokens[word_starts[N + 1]].
+    std::vector<shapes::token> tokens;
+    std::vector<unsigned char> token_shapes;
+    std::vector<std::size_t> word_starts;
+    // What the first look made of each line's words, in bytes of a fixed
+    // size a line: kept for the second look at an entry's line.
+    std::vector<unsigned char> mappings;
+  } stages;
 };
 
 // Reads LINES (consecutive lines of one capture: CR and LF removed,

@@ -16,14 +16,14 @@
 namespace listprep::inferred {
 
 void keep_mapping(const mapping& m, area_reading& out) {
-  const std::size_t at = out.mappings.size();
-  out.mappings.resize(at + sizeof m);
-  std::memcpy(out.mappings.data() + at, &m, sizeof m);
+  const std::size_t at = out.stages.mappings.size();
+  out.stages.mappings.resize(at + sizeof m);
+  std::memcpy(out.stages.mappings.data() + at, &m, sizeof m);
 }
 
 mapping kept_mapping(const area_reading& out, std::size_t n) {
   mapping m;
-  std::memcpy(&m, out.mappings.data() + n * sizeof m, sizeof m);
+  std::memcpy(&m, out.stages.mappings.data() + n * sizeof m, sizeof m);
   return m;
 }
 
