@@ -164,6 +164,22 @@ TEST(AutoConversion, CtrlZEndsTheCapture) {
   }
 }
 
+// Lines of the default layout whose text repeats a size and a date after
+// one letter (a CD's list of the original files) are read as the default
+// layout reads them: one entry a line, the text whole.
+TEST(AutoConversion, ASecondSizeAndDateInTheTextIsNoEntry) {
+  const std::string capture =
+      "ACE.ZIP      54321  02-11-94  B  54321 11-02-94  An ace program\r\n"
+      "BEE.ZIP      14321  02-12-94  A  14321 12-02-94  Bees and more\r\n"
+      "CAT.ZIP       4321  02-13-94  B   4321 13-02-94  Cats\r\n"
+      "DOG.ZIP        321  02-14-94  A    321 14-02-94  Dogs\r\n";
+  settings config;
+  config.layout = layout_kind::automatic;
+  const auto_outcome read = convert_auto(capture, config, 0);
+  EXPECT_EQ(read.console, "ACE.ZIP\nBEE.ZIP\nCAT.ZIP\nDOG.ZIP\n");
+  EXPECT_EQ(read.listing, convert(capture).listing);
+}
+
 // A line longer than the longest window is never cut into lines: the
 // default layout's rules read it whole, in their pieces from its start, as they
 // read it without --layout.

@@ -63,6 +63,8 @@ TEST(NeverAnEntry, HeadersTotalsAndModemLines) {
       {"ATZ.COM    1234  01-01-93  Modem reset", drop_reason::none},
       {"OKAY.ZIP   1234  01-01-93  text", drop_reason::none},
       {"FILE.ZIP   1234  01-01-93  Size date description", drop_reason::none},
+      // A name that starts with a digit is no count of files.
+      {"4DOS55.ZIP  123456  01-01-93  File manager shell", drop_reason::none},
       {"", drop_reason::none},
   };
   for (const auto& c : cases) {
@@ -384,6 +386,18 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          std::nullopt, "", ""},
         {"README", "99", 99, "12-31-93", calendar_date{1993, 12, 31},
          std::nullopt, "", ""}}},
+      {"a continuation line of a bar alone",
+       "GAME.ZIP      12k  19-May-92  A fine game\n"
+       "TOOL.ARJ      33k  20-May-92  A tool for all\n"
+       "                              |\n"
+       "                              | and the rest of it\n"
+       "DISK.LZH      44k  21-May-92  Disk tools\n",
+       3,
+       {{"GAME.ZIP", "12k", std::nullopt, "19-May-92",
+         calendar_date{1992, 5, 19}, std::nullopt, "", "A fine game"},
+        {"TOOL.ARJ", "33k", std::nullopt, "20-May-92",
+         calendar_date{1992, 5, 20}, std::nullopt, "",
+         "A tool for all and the rest of it"}}},
       {"dates last in brackets, control bytes before names",
        "\x04GRAPH.ZIP  23k  Graph plotter  (03/04/93)\n"
        "\x17PLOT.ZIP   2k   Plot tool  (3/5/93)\n"
@@ -414,6 +428,63 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
       EXPECT_EQ(e.description, x.description);
       for (const auto& f : x.fields) EXPECT_EQ(value_of(e, f.first), f.second);
     }
+  }
+}
+
+// The names an area of another layout gives, in order: words that name no
+// file never become names, and the entries around them are not lost.
+TEST(ReadArea, NoNameIsInvented) {
+  const struct {
+    const char* kind;
+    std::string text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"a second size and date in the text after one letter",
+       "ACE.ZIP      54k  11-Feb-94  B  54k 11-Feb-94  An ace program\n"
+       "BEE.ZIP      14k  12-Feb-94  A  14k 12-Feb-94  Bees and more\n"
+       "CAT.ZIP       4k  13-Feb-94  B   4k 13-Feb-94  Cats\n"
+       "DOG.ZIP       3k  14-Feb-94  A   3k 14-Feb-94  Dogs\n",
+       {"ACE.ZIP", "BEE.ZIP", "CAT.ZIP", "DOG.ZIP"}},
+      {"DOS attributes first, the name last",
+       "-a---      1184 14.03.1995 10:02:11 docs\\intro.txt\n"
+       "-a---      2184 14.03.1995 10:02:11 docs\\readme.txt\n"
+       "-a---      3184 15.03.1995 10:02:11 src\\main.c\n"
+       "-a---      4184 16.03.1995 10:02:11 src\\util.c\n",
+       {}},
+      {"a pause prompt the next entry was written over",
+       "GAME.ZIP      12k  19-May-92  A fine game\n"
+       "TOOL.ARJ      33k  20-May-92  A tool for all\n"
+       "More (Y/n/=)?                DISK.LZH      44k  21-May-92  Disk tools\n"
+       "NEXT.ZIP      55k  22-May-92  Next one\n"
+       "LAST.ZIP      66k  23-May-92  The last\n",
+       {"GAME.ZIP", "TOOL.ARJ", "DISK.LZH", "NEXT.ZIP", "LAST.ZIP"}},
+      {"programs named as prompts start, and one-letter names padded",
+       "More           12k  19-May-92  Shows texts a page at a time\n"
+       "Next           13k  19-May-92  Goes to the next window\n"
+       "A       .COM    1k  20-May-92  The A tool\n"
+       "B       .COM    2k  20-May-92  The B tool\n",
+       {"More", "Next", "A.COM", "B.COM"}},
+      {"letters, a checksum and status words where names alone stand",
+       "FOO.ZIP\n"
+       "  1234 bytes : 12 Dls : ULed on 05/18/91\n"
+       "B\n"
+       "  1234 bytes : 12 Dls : ULed on 05/18/91\n"
+       "BAR.ZIP\n"
+       "  2345 bytes : 3 Dls : ULed on 05/19/91\n"
+       "1A2B3C4D\n"
+       "  2345 bytes : 3 Dls : ULed on 05/19/91\n"
+       "MISSING\n"
+       "  2345 bytes : 3 Dls : ULed on 05/19/91\n"
+       "BAZ.ZIP\n"
+       "  3456 bytes : 4 Dls : ULed on 05/20/91\n",
+       {"FOO.ZIP", "BAR.ZIP", "BAZ.ZIP"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const area_reading r = read_text(c.text);
+    std::vector<std::string> names;
+    for (const auto_entry& e : r.entries) names.push_back(e.name);
+    EXPECT_EQ(names, c.names);
   }
 }
 

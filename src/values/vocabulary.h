@@ -81,6 +81,24 @@ inline constexpr std::size_t kLongestFieldWord = [] {
   return longest;
 }();
 
+// Words that boards and catalogues write where a file's name could stand
+// but that name no file: status words, the headings of areas and pages.
+// Lower case; compared case-folded, as whole words without an extension.
+inline constexpr std::string_view kNeverNames[] = {
+    "missing", "deleted", "offline",    "invalid", "directory",
+    "area",    "volume",  "page",       "total",   "totals",
+    "listing", "section", "conference",
+};
+
+// The words a board's pause and command prompts start with: "More
+// (Y/n/=)?", "Press [Enter]", "Continue?".  Programs bear such names too
+// ("More", "Next"), so a prompt word is no name only as a prompt: before
+// a choice of keys, or with a question mark or colon after it.
+inline constexpr std::string_view kPromptWords[] = {
+    "more",  "continue", "press", "abort",  "next",   "quit",   "stop",
+    "pause", "hit",      "enter", "return", "select", "choice", "command",
+};
+
 struct modem_word {
   std::string_view text;
   bool default_rule;   // the default layout's rules drop a line starting so

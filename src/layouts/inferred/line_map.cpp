@@ -67,7 +67,54 @@ bool is_dos_dir_name(const words& w, std::size_t i) {
 // Takes the name starting at word I into M; returns the word after it, or
 // kNone when no name starts there.  BARE_OK accepts a name without an
 // extension.
-std::size_t take_name(const words& w, std::size_t i, mapping& m) {
+// True for a word of no extension that names no file wherever it stands:
+// a lone letter or digit, a prompt, status or heading word, a column's
+// heading, DOS attributes ("-a---", "....A"), a checksum of hex digits.
+std::string_view without_dot(std::string_view word) {
+  if (!word.empty() && word.back() == '.') word.remove_suffix(1);
+  return word;
+}
+
+bool never_a_name(std::string_view word) {
+  if (word.size() <= 1) return true;
+  const auto is_word = [word](std::string_view listed) {
+    return equal_folded(word, listed);
+  };
+  if (std::any_of(std::begin(kNeverNames), std::end(kNeverNames), is_word)) {
+    return true;
+  }
+  if (std::any_of(std::begin(kFieldWords), std::end(kFieldWords),
+                  [&is_word](const field_word& f) {
+                    return f.heading && is_word(f.word);
+                  })) {
+    return true;
+  }
+  constexpr std::string_view kAttributes = "-.rwxhsadlcRWXHSADLC";
+  const std::size_t dashes = static_cast<std::size_t>(std::count_if(
+      word.begin(), word.end(), [](char c) { return c == '-' || c == '.'; }));
+  if (word.size() >= 3 && word.size() <= 10 && dashes * 2 >= word.size() &&
+      word.find_first_not_of(kAttributes) == std::string_view::npos) {
+    return true;
+  }
+  if (word.size() == 8) {
+    bool digit = false;
+    bool letter = false;
+    for (const char c : word) {
+      const unsigned char u = lowered(static_cast<unsigned char>(c));
+      if (is_digit(u)) {
+        digit = true;
+      } else if (u >= 'a' && u <= 'f') {
+        letter = true;
+      } else {
+        return false;
+      }
+    }
+    return digit && letter;
+  }
+  return false;
+}
+
+std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
   if (i >= w.count) return kNone;
   const shape s = w.shape_at(i);
   if (s == shape::name) {
@@ -106,6 +153,48 @@ std::size_t take_name(const words& w, std::size_t i, mapping& m) {
   }
   m.name = {i, i + 1};
   return i + 1;
+}
+
+// A choice of keys, as prompts offer it: "(Y/n/=)?", "[Y,n]", "<CR>:",
+// or a lone "?".
+bool is_choice(std::string_view word) {
+  while (!word.empty() && (word.back() == '?' || word.back() == ':')) {
+    word.remove_suffix(1);
+  }
+  if (word.empty()) return true;
+  const char open = word.front();
+  const char close = word.back();
+  return (open == '(' && close == ')') || (open == '[' && close == ']') ||
+         (open == '<' && close == '>');
+}
+
+// The words of the prompt that starts at word I of W ("More (Y/n/=)?",
+// "Continue?"): 2, 1, or 0 where no prompt starts there.
+std::size_t prompt_length(const words& w, std::size_t i) {
+  std::string_view word = w[i];
+  const bool marked =
+      !word.empty() && (word.back() == '?' || word.back() == ':');
+  if (marked) word.remove_suffix(1);
+  if (std::none_of(
+          std::begin(kPromptWords), std::end(kPromptWords),
+          [word](std::string_view p) { return equal_folded(word, p); })) {
+    return 0;
+  }
+  if (marked) return 1;
+  return i + 1 < w.count && is_choice(w[i + 1]) ? 2 : 0;
+}
+
+// As take_any_name, but for a name of one word of no extension that
+// names no file, or a prompt's first word.
+std::size_t take_name(const words& w, std::size_t i, mapping& m) {
+  const std::size_t after = take_any_name(w, i, m);
+  if (after == i + 1 && w.shape_at(i) != shape::name &&
+      (never_a_name(without_dot(w[i])) || prompt_length(w, i) != 0)) {
+    m.name = span_of();
+    m.weak_name = false;
+    return kNone;
+  }
+  return after;
 }
 
 // The field named by label word I ("Size:", "D/L:") takes the word after
@@ -434,10 +523,16 @@ bool map_unix_ls(const words& w, mapping& m) {
 
 // The words before the name: entry numbers ("1.", "C01.01", "P001 09";
 // a number of one or two digits counts entries too), a size, marks, a
-// counter.  Returns the word after them; LEAD_SIZE receives the size.
+// counter, a prompt written over.  Returns the word after them; LEAD_SIZE
+// receives the size.
 std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   std::size_t i = 0;
   for (; i < w.count && i < 3; ++i) {
+    // A pause prompt the next line was written over: "More (Y/n/=)?".
+    if (const std::size_t prompt = prompt_length(w, i); prompt != 0) {
+      i += prompt - 1;
+      continue;
+    }
     const shape s = w.shape_at(i);
     if (is_dos_dir_name(w, i)) break;
     // "D16     .LBR": a padded name, not an entry number.

@@ -115,8 +115,13 @@ bool is_total_line(const words& w) {
     return true;
   }
   // "12 files, 1,234 bytes", "8 File(s)  123,456 bytes", "3 new files",
-  // "1,234 bytes in 12 files".
-  if (!is_digit(byte_at(first, 0))) return false;
+  // "1,234 bytes in 12 files": a count first, not a name that starts
+  // with a digit ("4DOS55.ZIP 123456 01-01-93 File manager").
+  if (!is_digit(byte_at(first, 0)) ||
+      first.find_first_not_of("0123456789,.") != std::string_view::npos ||
+      first.back() == '.') {
+    return false;
+  }
   for (std::size_t i = 1; i < w.count && i < 6; ++i) {
     const std::string_view word = w[i];
     if (starts_folded(word, "file") &&

@@ -141,6 +141,14 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
     any_alnum = has_alnum(w[i]);
   }
   if (!any_alnum) {
+    // "      |": a continuation line of a bar alone, the text goes on.
+    bool bars = true;
+    for (std::size_t i = 0; i < w.count; ++i) bars = bars && w[i] == "|";
+    if (bars && (line[0] == ' ' || line[0] == '\t')) {
+      s.kind = line_kind::indented;
+      s.reason = drop_reason::indented;
+      return s;
+    }
     s.kind = line_kind::separator;
     s.reason = drop_reason::separator;
     return s;
