@@ -185,11 +185,11 @@ std::size_t prompt_length(const words& w, std::size_t i) {
 }
 
 // As take_any_name, but for a name of one word of no extension that
-// names no file, or a prompt's first word.
+// names no file.
 std::size_t take_name(const words& w, std::size_t i, mapping& m) {
   const std::size_t after = take_any_name(w, i, m);
   if (after == i + 1 && w.shape_at(i) != shape::name &&
-      (never_a_name(without_dot(w[i])) || prompt_length(w, i) != 0)) {
+      never_a_name(without_dot(w[i]))) {
     m.name = span_of();
     m.weak_name = false;
     return kNone;
