@@ -464,7 +464,19 @@ TEST(ReadArea, NoNameIsInvented) {
        "A       .COM    1k  20-May-92  The A tool\n"
        "B       .COM    2k  20-May-92  The B tool\n",
        {"More", "Next", "A.COM", "B.COM"}},
-      {"letters, a checksum and status words where names alone stand",
+      {"status words, a page heading and a checksum where FILES.BBS names "
+       "stand",
+       "FOO.ZIP       A fine program\n"
+       "BAR.ZIP       Another program\n"
+       "MISSING       This file is gone\n"
+       "BAZ.ZIP       The third one\n"
+       "QUX.ZIP       The fourth one\n"
+       "Page          2 of the list\n"
+       "ZAP.ZIP       The fifth one\n"
+       "Size          The size column\n"
+       "ZIP.ZIP       The sixth one\n",
+       {"FOO.ZIP", "BAR.ZIP", "BAZ.ZIP", "QUX.ZIP", "ZAP.ZIP", "ZIP.ZIP"}},
+      {"letters and status words where names alone stand",
        "FOO.ZIP\n"
        "  1234 bytes : 12 Dls : ULed on 05/18/91\n"
        "B\n"

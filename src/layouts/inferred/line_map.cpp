@@ -69,7 +69,7 @@ bool is_dos_dir_name(const words& w, std::size_t i) {
 // extension.
 // True for a word of no extension that names no file wherever it stands:
 // a lone letter or digit, a prompt, status or heading word, a column's
-// heading, DOS attributes ("-a---", "....A"), a checksum of hex digits.
+// heading, DOS attributes ("-a---", "....A").
 std::string_view without_dot(std::string_view word) {
   if (!word.empty() && word.back() == '.') word.remove_suffix(1);
   return word;
@@ -95,21 +95,6 @@ bool never_a_name(std::string_view word) {
   if (word.size() >= 3 && word.size() <= 10 && dashes * 2 >= word.size() &&
       word.find_first_not_of(kAttributes) == std::string_view::npos) {
     return true;
-  }
-  if (word.size() == 8) {
-    bool digit = false;
-    bool letter = false;
-    for (const char c : word) {
-      const unsigned char u = lowered(static_cast<unsigned char>(c));
-      if (is_digit(u)) {
-        digit = true;
-      } else if (u >= 'a' && u <= 'f') {
-        letter = true;
-      } else {
-        return false;
-      }
-    }
-    return digit && letter;
   }
   return false;
 }
