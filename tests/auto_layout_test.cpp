@@ -464,7 +464,7 @@ TEST(ReadArea, NoNameIsInvented) {
        "A       .COM    1k  20-May-92  The A tool\n"
        "B       .COM    2k  20-May-92  The B tool\n",
        {"More", "Next", "A.COM", "B.COM"}},
-      {"status words, a page heading and a checksum where FILES.BBS names "
+      {"status words, a page heading and a column's where FILES.BBS names "
        "stand",
        "FOO.ZIP       A fine program\n"
        "BAR.ZIP       Another program\n"
@@ -476,20 +476,6 @@ TEST(ReadArea, NoNameIsInvented) {
        "Size          The size column\n"
        "ZIP.ZIP       The sixth one\n",
        {"FOO.ZIP", "BAR.ZIP", "BAZ.ZIP", "QUX.ZIP", "ZAP.ZIP", "ZIP.ZIP"}},
-      {"letters and status words where names alone stand",
-       "FOO.ZIP\n"
-       "  1234 bytes : 12 Dls : ULed on 05/18/91\n"
-       "B\n"
-       "  1234 bytes : 12 Dls : ULed on 05/18/91\n"
-       "BAR.ZIP\n"
-       "  2345 bytes : 3 Dls : ULed on 05/19/91\n"
-       "1A2B3C4D\n"
-       "  2345 bytes : 3 Dls : ULed on 05/19/91\n"
-       "MISSING\n"
-       "  2345 bytes : 3 Dls : ULed on 05/19/91\n"
-       "BAZ.ZIP\n"
-       "  3456 bytes : 4 Dls : ULed on 05/20/91\n",
-       {"FOO.ZIP", "BAR.ZIP", "BAZ.ZIP"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);

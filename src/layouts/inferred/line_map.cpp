@@ -68,8 +68,8 @@ bool is_dos_dir_name(const words& w, std::size_t i) {
 // kNone when no name starts there.  BARE_OK accepts a name without an
 // extension.
 // True for a word of no extension that names no file wherever it stands:
-// a lone letter or digit, a prompt, status or heading word, a column's
-// heading, DOS attributes ("-a---", "....A").
+// a lone letter or digit, a status or heading word, a column's heading,
+// DOS attributes ("-a---", "....A").
 std::string_view without_dot(std::string_view word) {
   if (!word.empty() && word.back() == '.') word.remove_suffix(1);
   return word;
