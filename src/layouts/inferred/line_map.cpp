@@ -64,17 +64,15 @@ bool is_dos_dir_name(const words& w, std::size_t i) {
          is_size_word(w.shape_at(i + 2));
 }
 
-// Takes the name starting at word I into M; returns the word after it, or
-// kNone when no name starts there.  BARE_OK accepts a name without an
-// extension.
-// True for a word of no extension that names no file wherever it stands:
-// a lone letter or digit, a status or heading word, a column's heading,
-// DOS attributes ("-a---", "....A").
+// WORD without a dot at its end ("OTHERSYS.").
 std::string_view without_dot(std::string_view word) {
   if (!word.empty() && word.back() == '.') word.remove_suffix(1);
   return word;
 }
 
+// True for a word of no extension that names no file wherever it stands:
+// a lone letter or digit, a status or heading word, a column's heading,
+// DOS attributes ("-a---", "....A").
 bool never_a_name(std::string_view word) {
   if (word.size() <= 1) return true;
   const auto is_word = [word](std::string_view listed) {
@@ -99,6 +97,8 @@ bool never_a_name(std::string_view word) {
   return false;
 }
 
+// Takes the name starting at word I into M; returns the word after it, or
+// kNone when no name starts there.
 std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
   if (i >= w.count) return kNone;
   const shape s = w.shape_at(i);
