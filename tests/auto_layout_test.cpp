@@ -386,6 +386,26 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          std::nullopt, "", ""},
         {"README", "99", 99, "12-31-93", calendar_date{1993, 12, 31},
          std::nullopt, "", ""}}},
+      {"an archive's members: sizes, ratio, date and time first, the name last",
+       "Original  Packed Ratio    Date     Time    Name\n"
+       "-------- ------- ----- --------- --------  -------------\n"
+       "   10664   10417  2.3% 03-Jun-98 19:02:36 +Desert.dmt\n"
+       "    5406    2151 60.2% 03-Jun-98 19:02:36 +Desert.h1\n"
+       "    4938    2569 47.9% 25-Jun-98 00:10:22 Desert.h10\n"
+       "-------- ------- ----- --------- --------\n"
+       "   21008   15137 27.9% 25-Jun-98 00:10:22   3 files\n",
+       3,
+       {{"Desert.dmt",
+         "10664",
+         10664,
+         "03-Jun-98",
+         calendar_date{1998, 6, 3},
+         std::nullopt,
+         "",
+         "",
+         {{"size2", "10417"}, {"ratio", "2.3%"}, {"time", "19:02:36"}}},
+        {"Desert.h1", "5406", 5406, "03-Jun-98", calendar_date{1998, 6, 3},
+         std::nullopt, "", ""}}},
       {"a continuation line of a bar alone",
        "GAME.ZIP      12k  19-May-92  A fine game\n"
        "TOOL.ARJ      33k  20-May-92  A tool for all\n"
@@ -450,7 +470,7 @@ TEST(ReadArea, NoNameIsInvented) {
        "-a---      2184 14.03.1995 10:02:11 docs\\readme.txt\n"
        "-a---      3184 15.03.1995 10:02:11 src\\main.c\n"
        "-a---      4184 16.03.1995 10:02:11 src\\util.c\n",
-       {}},
+       {"docs\\intro.txt", "docs\\readme.txt", "src\\main.c", "src\\util.c"}},
       {"a pause prompt the next entry was written over",
        "GAME.ZIP      12k  19-May-92  A fine game\n"
        "TOOL.ARJ      33k  20-May-92  A tool for all\n"

@@ -150,6 +150,7 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
     set_field(e, "protection", span_text(w, m.protection));
   }
   if (m.size2.found()) set_field(e, "size2", span_text(w, m.size2));
+  if (m.ratio.found()) set_field(e, "ratio", span_text(w, m.ratio));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {
@@ -157,6 +158,14 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
     std::string_view name = span_text(w, m.name);
     const std::size_t arrow = name.find(" -> ");
     if (arrow != std::string_view::npos) name = name.substr(0, arrow);
+    e.name.assign(name);
+    return;
+  }
+  if (row_of(m.kind).read_by == reader::name_last) {
+    std::string_view name = w[m.name.begin];
+    while (name.size() > 1 && (name.front() == '+' || name.front() == '*')) {
+      name.remove_prefix(1);
+    }
     e.name.assign(name);
     return;
   }

@@ -12,14 +12,15 @@ namespace listprep::inferred {
 
 enum class family : unsigned char {
   none,
-  name_fields,  // a name, then a size or a date (and more fields), text
-  size_first,   // a size, then a name with an extension, text
-  multi,        // several "NAME SIZE" groups
-  unix_ls,      // "-rw-r--r--  1 owner group  1234 May 18  1991 name"
-  csv,          // "FOO.ZIP",1234,"05-18-91","text"
-  bare,         // a name, then text at a column: FILES.BBS
-  bare_word,    // a word, then text at the column of FILES.BBS texts
-  name_alone,   // a name and nothing else (its fields on the line below)
+  name_fields,   // a name, then a size or a date (and more fields), text
+  size_first,    // a size, then a name with an extension, text
+  multi,         // several "NAME SIZE" groups
+  unix_ls,       // "-rw-r--r--  1 owner group  1234 May 18  1991 name"
+  csv,           // "FOO.ZIP",1234,"05-18-91","text"
+  bare,          // a name, then text at a column: FILES.BBS
+  bare_word,     // a word, then text at the column of FILES.BBS texts
+  name_alone,    // a name and nothing else (its fields on the line below)
+  fields_first,  // "   10664   10417  2.3% 03-Jun-98 19:02:36 +Desert.dmt"
   count,
 };
 
@@ -55,6 +56,8 @@ enum class reader : unsigned char {
   rest_is_name,  // as words, but the name runs to the end of the line,
                  // up to a link's " -> "
   csv,           // the fields between commas
+  name_last,     // as words, the name the line's last word without the
+                 // mark before it ("+Desert.dmt")
 };
 
 struct family_row {
@@ -82,6 +85,8 @@ inline constexpr std::array<family_row, kFamilies> kFamilyRows = {{
      reader::words, true},
     {family::name_alone, evidence::fields_below, entry_start::fields_below,
      reader::words, true},
+    {family::fields_first, evidence::fields, entry_start::name_column,
+     reader::name_last, false},
 }};
 
 constexpr const family_row& row_of(family f) {

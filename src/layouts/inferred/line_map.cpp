@@ -64,6 +64,15 @@ bool is_dos_dir_name(const words& w, std::size_t i) {
          is_size_word(w.shape_at(i + 2));
 }
 
+// DOS or Amiga attributes: "-a---", "....A", "--r-s".
+bool is_attributes(std::string_view word) {
+  constexpr std::string_view kAttributes = "-.rwxhsadlcRWXHSADLC";
+  const std::size_t dashes = static_cast<std::size_t>(std::count_if(
+      word.begin(), word.end(), [](char c) { return c == '-' || c == '.'; }));
+  return word.size() >= 3 && word.size() <= 10 && dashes * 2 >= word.size() &&
+         word.find_first_not_of(kAttributes) == std::string_view::npos;
+}
+
 // WORD without a dot at its end ("OTHERSYS.").
 std::string_view without_dot(std::string_view word) {
   if (!word.empty() && word.back() == '.') word.remove_suffix(1);
@@ -87,14 +96,7 @@ bool never_a_name(std::string_view word) {
                   })) {
     return true;
   }
-  constexpr std::string_view kAttributes = "-.rwxhsadlcRWXHSADLC";
-  const std::size_t dashes = static_cast<std::size_t>(std::count_if(
-      word.begin(), word.end(), [](char c) { return c == '-' || c == '.'; }));
-  if (word.size() >= 3 && word.size() <= 10 && dashes * 2 >= word.size() &&
-      word.find_first_not_of(kAttributes) == std::string_view::npos) {
-    return true;
-  }
-  return false;
+  return is_attributes(word);
 }
 
 // Takes the name starting at word I into M; returns the word after it, or
@@ -506,6 +508,64 @@ bool map_unix_ls(const words& w, mapping& m) {
   return false;
 }
 
+// An archive's packing ratio: "55.7%", "100%".
+bool is_ratio(std::string_view word) {
+  if (word.size() < 2 || word.size() > 6 || word.back() != '%') return false;
+  word.remove_suffix(1);
+  return is_digit(byte_at(word, 0)) &&
+         word.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+// A name with its extension, or a path whose last part is one, as the
+// last word of a line of fields: "Desert.h12", "docs\\intro.txt",
+// "+Desert.dmt" (with an archiver's mark before it).
+bool is_last_name(std::string_view word) {
+  while (word.size() > 1 && (word.front() == '+' || word.front() == '*')) {
+    word.remove_prefix(1);
+  }
+  const std::size_t slash = word.find_last_of("/\\");
+  if (slash != std::string_view::npos) word.remove_prefix(slash + 1);
+  return shapes::is_name_with_extension(word);
+}
+
+// A line of fields and its name last: an archiver's list of members
+// ("   10664   10417  2.3% 03-Jun-98 19:02:36 +Desert.dmt"), a listing
+// with attributes first ("-a---  1184 14.03.1995 10:02:11 docs\\intro.txt").
+// Every word before the name is a field: sizes, a date, a time, a ratio, a
+// CRC, attributes; a size and a date at least.
+bool map_fields_first(const words& w, mapping& m) {
+  if (w.count < 3 || w.count > 9) return false;
+  const std::size_t last = w.count - 1;
+  if (!is_last_name(w[last])) return false;
+  mapping found;
+  for (std::size_t i = 0; i < last; ++i) {
+    const shape s = w.shape_at(i);
+    span_of* field = nullptr;
+    if (s == shape::number || s == shape::bytes || s == shape::unit_size) {
+      field = found.size.found() ? &found.size2 : &found.size;
+    } else if (s == shape::date) {
+      field = &found.date;
+    } else if (s == shape::time) {
+      field = &found.time;
+    } else if (s == shape::hex) {
+      field = &found.crc;
+    } else if (is_ratio(w[i])) {
+      field = &found.ratio;
+    } else if (s == shape::permissions || is_attributes(w[i])) {
+      field = &found.protection;
+    }
+    if (field == nullptr || field->found()) return false;
+    *field = {i, i + 1};
+  }
+  if (!found.size.found() || !found.date.found()) return false;
+  found.kind = family::fields_first;
+  found.name = {last, w.count};
+  found.name_column = static_cast<std::uint16_t>(w.tokens[last].begin);
+  found.text_begin = found.text_end = w.count;
+  m = found;
+  return true;
+}
+
 // The words before the name: entry numbers ("1.", "C01.01", "P001 09";
 // a number of one or two digits counts entries too), a size, marks, a
 // counter, a prompt written over.  Returns the word after them; LEAD_SIZE
@@ -600,10 +660,9 @@ void classify(const words& w, mapping& m, bool extension) {
 void map_line(const words& w, mapping& m) {
   m = mapping{};
   if (w.count == 0) return;
-  if (w.shape_at(0) == shape::permissions) {
-    map_unix_ls(w, m);
-    return;
-  }
+  if (w.shape_at(0) == shape::permissions && map_unix_ls(w, m)) return;
+  if (map_fields_first(w, m)) return;
+  if (w.shape_at(0) == shape::permissions) return;
   span_of lead_size;
   const std::size_t i = take_lead(w, m, lead_size);
   if (!map_group(w, i, m)) return;

@@ -59,6 +59,7 @@ struct mapping {
   span_of column;  // words of no known shape among the fields
   span_of protection;
   span_of size2;
+  span_of ratio;  // an archive's packing ratio: "55.7%"
   // Offsets within the first kScanLength bytes of the line.
   std::uint16_t name_column = 0;
   std::uint16_t text_column = 0;
