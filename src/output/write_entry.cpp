@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/conversion.h"
+#include "text/byte_words.h"
 #include "text/string_routines.h"
 #include "values/field_values.h"
 
@@ -89,9 +90,9 @@ std::string_view conversion::lay_out_entry(std::size_t& description_at) {
   if (kSizeEndsAtDate && entry.name.size() < kSizeColumn &&
       entry.size.size() == kSizeWidth) {
     std::memset(text, ' ', kDateColumn);
-    std::memcpy(text, entry.name.data(), entry.name.size());
+    byte_words::copy(text, entry.name.data(), entry.name.size());
     std::memcpy(text + kSizeColumn, entry.size.data(), kSizeWidth);
-    std::memcpy(text + kDateColumn, entry.date.data(), entry.date.size());
+    byte_words::copy(text + kDateColumn, entry.date.data(), entry.date.size());
     size = kDateColumn + entry.date.size();
   } else {
     size = entry.name.size();
@@ -114,7 +115,7 @@ void conversion::write_entry() {
     std::string_view rest;
     const std::string_view line = first_line(text, config_.wrap_width, rest);
     const std::size_t keep = kept_length(line);
-    std::memcpy(output_stream_.begin_line(keep), line.data(), keep);
+    byte_words::copy(output_stream_.begin_line(keep), line.data(), keep);
     output_stream_.end_line(keep);
     write_continuation(rest);
   } else {
@@ -126,9 +127,13 @@ void conversion::write_entry() {
     }
     entries_watch_->entry(entries_, current_record());
   }
-  echo_.append(entry.name);
-  echo_.append("\n", 1);
-  if (echo_.size() >= kEchoBatch) flush_echo();
+  // The batch goes out once it is full: there is room for one more name
+  // and its newline.
+  byte_words::copy(echo_.data() + echo_used_, entry.name.data(),
+                   entry.name.size());
+  echo_used_ += entry.name.size();
+  echo_[echo_used_++] = '\n';
+  if (echo_used_ >= kEchoBatch) flush_echo();
   ++entries_;
 }
 
@@ -140,8 +145,8 @@ void conversion::write_continuation(std::string_view rest) {
     if (text.empty()) break;
     const std::size_t length = kept_length(text);
     char* const line = output_stream_.begin_line(lead + length);
-    std::memcpy(line, prefix_.data(), lead);
-    std::memcpy(line + lead, text.data(), length);
+    byte_words::copy(line, prefix_.data(), lead);
+    byte_words::copy(line + lead, text.data(), length);
     output_stream_.end_line(lead + length);
   }
 }

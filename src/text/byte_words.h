@@ -375,6 +375,41 @@ inline void move_short(char* to, const char* from, std::size_t count) {
   }
 }
 
+// Copies the COUNT bytes at FROM to TO, which do not overlap them, and
+// writes no other byte: what memcpy does, inline for the short copies of
+// the conversion, sixteen bytes at a time where the machine has SSE2.
+template <bool Vectors = kVectors>
+inline void copy(char* to, const char* from, std::size_t count) {
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    if (count >= 16) {
+      // Up to 64 bytes as two to four sixteens, the last ones overlapping
+      // the first, all loaded before any is stored; more through memcpy.
+      if (count > 64) {
+        std::memcpy(to, from, count);
+        return;
+      }
+      const __m128i head = load16(from);
+      const __m128i tail = load16(from + count - 16);
+      if (count > 32) {
+        const __m128i second = load16(from + 16);
+        const __m128i third = load16(from + count - 32);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 32), third);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), tail);
+      return;
+    }
+  }
+#endif
+  if (count >= 16) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  move_short(to, from, count);
+}
+
 // What remove did: the bytes kept, and whether a byte removed was followed
 // by one other than itself or the follower named.
 struct removed {
