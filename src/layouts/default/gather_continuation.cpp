@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/conversion.h"
+#include "text/byte_words.h"
 #include "text/bytes.h"
 #include "text/string_routines.h"
 
@@ -68,10 +69,11 @@ void append_with_space(std::string& description, std::string_view piece) {
 
 void conversion::gather_continuation(std::string_view start) {
   // The description is built in gathered_; START may point into the
-  // reader's buffer, so it is copied before reading on.
+  // reader's buffer (or the copy of the line, never into gathered_), so
+  // it is copied before reading on.
   char* const text = gathered_.data();
   std::size_t size = std::min(start.size(), kDescriptionCapacity);
-  std::memmove(text, start.data(), size);
+  byte_words::copy(text, start.data(), size);
   // Credit markers are cut only once a continuation line has been joined.
   // From then on the description before the newest piece holds none, and
   // as markers hold no space, none spans the space that joins a piece.
