@@ -39,9 +39,11 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   const std::size_t lead = config_.bar_column >= 2 ? config_.bar_column - 2 : 0;
   prefix_.assign(lead, ' ');
   prefix_.append(config_.bar_style == 0 ? "   " : " | ");
-  // Room for a whole description and a piece squeezed onto its end, which
-  // squeezing wants sixteen bytes more of.
-  gathered_.resize(kDescriptionCapacity + kContinuationPiece + 16);
+  // Room for the fields in front of the description, a whole description
+  // and a piece squeezed onto its end, which squeezing wants sixteen bytes
+  // more of (and two spaces after the description, once gathered, less).
+  gathered_.resize(kDescriptionColumn + kDescriptionCapacity +
+                   kContinuationPiece + 16);
   line_copy_.resize(kRawLineLength);
   size_text_.resize(kRawLineLength + kSizeWidth);
   echo_.resize(kEchoRoom);

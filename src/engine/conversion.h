@@ -167,8 +167,10 @@ class conversion {
   const auto_entry* found_ = nullptr;     // the found entry being written
   std::size_t entries_ = 0;
 
-  std::string prefix_;      // spaces and bar in front of continuation lines
-  std::string gathered_;    // the description being gathered
+  std::string prefix_;  // spaces and bar in front of continuation lines
+  // The description being gathered, from kDescriptionColumn on: the
+  // entry is laid out around it.
+  std::string gathered_;
   std::string entry_text_;  // the entry's whole text, laid out in columns
   // Names not yet handed to the console: the first echo_used_ bytes of
   // echo_, which holds kEchoRoom.

@@ -75,6 +75,29 @@ std::size_t continuation_room(std::size_t width, std::size_t lead) {
 
 std::string_view conversion::lay_out_entry(std::size_t& description_at) {
   const entry_fields& entry = current_;
+  // Almost every entry has a name that ends before the size column and a
+  // size as wide as its field: then the size and its two spaces end at
+  // the date column, the fields go straight to their columns, and the
+  // date ends before the description's column.
+  constexpr bool kSizeEndsAtDate = kSizeColumn + kSizeWidth + 2 == kDateColumn;
+  static_assert(kDateColumn + kDateLength < kDescriptionColumn);
+  const bool in_columns = kSizeEndsAtDate && entry.name.size() < kSizeColumn &&
+                          entry.size.size() == kSizeWidth;
+  if (in_columns &&
+      entry.description.data() == gathered_.data() + kDescriptionColumn) {
+    // A gathered description has the room for the fields in front of it
+    // and for the two spaces that follow it: the entry is laid out
+    // around it where it is.
+    char* const text = gathered_.data();
+    std::memset(text, ' ', kDescriptionColumn);
+    byte_words::copy(text, entry.name.data(), entry.name.size());
+    std::memcpy(text + kSizeColumn, entry.size.data(), kSizeWidth);
+    byte_words::copy(text + kDateColumn, entry.date.data(), entry.date.size());
+    const std::size_t end = kDescriptionColumn + entry.description.size();
+    std::memset(text + end, ' ', 2);
+    description_at = kDescriptionColumn;
+    return {text, end + 2};
+  }
   // Laying out adds at most the description's column and three spaces a
   // field.
   const std::size_t most = entry.name.size() + entry.size.size() +
@@ -83,12 +106,7 @@ std::string_view conversion::lay_out_entry(std::size_t& description_at) {
   if (entry_text_.size() < most) entry_text_.resize(most);
   char* const text = entry_text_.data();
   std::size_t size = 0;
-  // Almost every entry has a name that ends before the size column and a
-  // size as wide as its field: then the size and its two spaces end at
-  // the date column, and the fields go straight to their columns.
-  constexpr bool kSizeEndsAtDate = kSizeColumn + kSizeWidth + 2 == kDateColumn;
-  if (kSizeEndsAtDate && entry.name.size() < kSizeColumn &&
-      entry.size.size() == kSizeWidth) {
+  if (in_columns) {
     std::memset(text, ' ', kDateColumn);
     byte_words::copy(text, entry.name.data(), entry.name.size());
     std::memcpy(text + kSizeColumn, entry.size.data(), kSizeWidth);

@@ -553,30 +553,35 @@ inline std::size_t store_runs(char* out, const char* staged, unsigned kept) {
 }
 
 // The sixteen bytes at BYTES squeezed on their own: each blank turned
-// into a space, in STAGED (32 bytes, spaces after them), and one bit a
-// byte for the blanks and for the bytes equal to WATCH.
+// into a space, and one bit a byte for the blanks and for the bytes equal
+// to WATCH.
 struct sixteen {
+  __m128i bytes;
   unsigned blank;
   unsigned watched;
 };
-inline sixteen stage_sixteen(const char* bytes, int watch, char* staged) {
+inline sixteen read_sixteen(const char* bytes, int watch) {
   // The solid bytes are those above the space in a signed comparison,
   // which puts codes 128 to 255 below it with the other blanks.
   static_assert(kFirstSolid == 33 && kLastSolid == 127);
   const __m128i loaded =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i solids = _mm_cmpgt_epi8(loaded, _mm_set1_epi8(kFirstSolid - 1));
-  const __m128i spaces = _mm_set1_epi8(' ');
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged),
-                   _mm_or_si128(_mm_and_si128(solids, loaded),
-                                _mm_andnot_si128(solids, spaces)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
+  const __m128i squeezed =
+      _mm_or_si128(_mm_and_si128(solids, loaded),
+                   _mm_andnot_si128(solids, _mm_set1_epi8(' ')));
   const unsigned watched =
       watch < 0 ? 0
                 : static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
                       loaded, _mm_set1_epi8(static_cast<char>(watch)))));
   // One bit a byte, byte 0 lowest.
-  return {~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff, watched};
+  return {squeezed, ~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff,
+          watched};
+}
+// Puts the bytes of GOT in STAGED (32 bytes), spaces after them.
+inline void stage_sixteen(const sixteen& got, char* staged) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged), got.bytes);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged + 16), _mm_set1_epi8(' '));
 }
 
 // Squeezes IN into OUT sixteen bytes at a time, the last few from the
@@ -594,15 +599,16 @@ inline std::size_t squeeze_sixteens(char* out, std::string_view in, int watch,
   alignas(16) char staged[32];
   std::size_t i = 0;
   for (; size - i >= 16; i += 16) {
-    const sixteen got = stage_sixteen(in.data() + i, watch, staged);
+    const sixteen got = read_sixteen(in.data() + i, watch);
     at.watched |= got.watched;
     // The blanks that follow a blank, which squeezing drops.
     const unsigned dropped = got.blank & ((got.blank << 1) | carry);
     carry = got.blank >> 15;
     if (dropped == 0) {
-      std::memcpy(out + at.o, staged, 16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at.o), got.bytes);
       at.o += 16;
     } else {
+      stage_sixteen(got, staged);
       at.o += store_runs(out + at.o, staged, ~dropped & 0xffff);
     }
   }
@@ -610,7 +616,8 @@ inline std::size_t squeeze_sixteens(char* out, std::string_view in, int watch,
   // the last squeezed, so that the blanks of the sixteen already say
   // whether it was a blank.
   if (const std::size_t left = size - i; left > 0) {
-    const sixteen got = stage_sixteen(in.data() + size - 16, watch, staged);
+    const sixteen got = read_sixteen(in.data() + size - 16, watch);
+    stage_sixteen(got, staged);
     const unsigned fresh = (0xffffu << (16 - left)) & 0xffff;
     at.watched |= got.watched & fresh;
     const unsigned kept = fresh & ~(got.blank & (got.blank << 1));

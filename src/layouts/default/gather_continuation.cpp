@@ -70,8 +70,9 @@ void append_with_space(std::string& description, std::string_view piece) {
 void conversion::gather_continuation(std::string_view start) {
   // The description is built in gathered_; START may point into the
   // reader's buffer (or the copy of the line, never into gathered_), so
-  // it is copied before reading on.
-  char* const text = gathered_.data();
+  // it is copied before reading on.  The fields go in front of it when
+  // the entry is laid out.
+  char* const text = gathered_.data() + kDescriptionColumn;
   std::size_t size = std::min(start.size(), kDescriptionCapacity);
   byte_words::copy(text, start.data(), size);
   // Credit markers are cut only once a continuation line has been joined.
