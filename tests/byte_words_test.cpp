@@ -121,6 +121,17 @@ void check_scans(std::string_view text, char b) {
                               }))
         << int(c);
   }
+  for (const std::string_view chars :
+       {std::string_view(), std::string_view("MDI"), std::string_view(&b, 1),
+        std::string_view("*: \xff")}) {
+    EXPECT_EQ(head.equal_any(chars),
+              head_bits_model(text,
+                              [chars](int code) {
+                                return chars.find(static_cast<char>(code)) !=
+                                       std::string_view::npos;
+                              }))
+        << chars;
+  }
   const int code = static_cast<unsigned char>(b);
   // A range as a pair, not as a structured binding: clang 14 cannot capture
   // a binding in a lambda.

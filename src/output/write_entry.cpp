@@ -35,8 +35,8 @@ std::size_t place_field(char* line, std::size_t size, std::string_view field,
 
 // The first line of the entry text TEXT, broken at WIDTH, before it is
 // trimmed; REST receives the text that follows it.
-std::string_view first_line(std::string_view text, std::size_t width,
-                            std::string_view& rest) {
+[[gnu::always_inline]] inline std::string_view first_line(
+    std::string_view text, std::size_t width, std::string_view& rest) {
   const std::string_view window = text.substr(0, width + 1);
   const line_break cut = break_at_width(window, width);
   rest = text;

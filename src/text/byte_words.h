@@ -312,6 +312,25 @@ class head_bits {
     return bits & there_;
   }
 
+  // The bytes that are one of CHARS, asked at once.
+  std::uint32_t equal_any(std::string_view chars) const {
+#if defined(__SSE2__)
+    if constexpr (Vectors) {
+      __m128i low = _mm_setzero_si128();
+      __m128i high = _mm_setzero_si128();
+      for (const char c : chars) {
+        const __m128i copies = _mm_set1_epi8(c);
+        low = _mm_or_si128(low, _mm_cmpeq_epi8(low_, copies));
+        high = _mm_or_si128(high, _mm_cmpeq_epi8(high_, copies));
+      }
+      return join(low, high);
+    }
+#endif
+    std::uint32_t bits = 0;
+    for (const char c : chars) bits |= equal(c);
+    return bits;
+  }
+
   // The bytes whose code is FIRST to LAST, with 0 <= FIRST <= LAST <= 126.
   std::uint32_t in_range(int first, int last) const {
 #if defined(__SSE2__)

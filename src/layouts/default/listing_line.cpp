@@ -145,8 +145,7 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
       if ((meaning_of(c) & kSeparator) != 0) return false;
     }
   }
-  std::uint32_t letters = 0;
-  for (const char c : kStatusLetters) letters |= head.equal(c);
+  std::uint32_t letters = head.equal_any(kStatusLetters);
   letters &= (std::uint32_t{1} << lead_length) - 1;
   for (; letters != 0; letters &= letters - 1) {
     std::string_view rest = lead;
@@ -176,8 +175,8 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   if (word_ends != 0) {
     // The word's bytes, asked of the head all at once.
     const std::uint32_t word = (word_ends & (~word_ends + 1)) - 1;
-    std::uint32_t forbidden = head.in_range('a', 'z');
-    for (const char c : kForbiddenMarks) forbidden |= head.equal(c);
+    const std::uint32_t forbidden =
+        head.in_range('a', 'z') | head.equal_any(kForbiddenMarks);
     if ((forbidden & word) != 0) return false;
     return (head.in_range('0', '9') & word) != word;
   }
