@@ -448,7 +448,8 @@ inline removed remove(char* text, std::size_t size, char c, char follower) {
   char* in = out + 1;
   bool stray = false;
   const auto judge = [&](const char* after) {
-    stray = stray || (after != last && *after != c && *after != follower);
+    // Tested in the order that most often ends the test: a follower.
+    if (after != last && *after != follower && *after != c) stray = true;
   };
   judge(in);
 #if defined(__SSE2__)
