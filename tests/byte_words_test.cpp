@@ -121,6 +121,17 @@ void check_scans(std::string_view text, char b) {
                               }))
         << int(c);
   }
+  for (const std::string_view chars :
+       {std::string_view(), std::string_view("MDI"), std::string_view(&b, 1),
+        std::string_view("*: \xff")}) {
+    EXPECT_EQ(head.equal_any(chars),
+              head_bits_model(text,
+                              [chars](int code) {
+                                return chars.find(static_cast<char>(code)) !=
+                                       std::string_view::npos;
+                              }))
+        << chars;
+  }
   const int code = static_cast<unsigned char>(b);
   // A range as a pair, not as a structured binding: clang 14 cannot capture
   // a binding in a lambda.
@@ -167,6 +178,17 @@ void check_remove(std::string_view text, char b) {
   }
 }
 
+// copy, sixteen bytes at a time or through move_short and memcpy: the
+// bytes copied are the text's, and no byte around them is written.
+template <bool Vectors>
+void check_copy(std::string_view text) {
+  SCOPED_TRACE(Vectors ? "sixteen at a time" : "words only");
+  std::string buffer(text.size() + 32, '?');
+  byte_words::copy<Vectors>(buffer.data() + 16, text.data(), text.size());
+  EXPECT_EQ(buffer,
+            std::string(16, '?') + std::string(text) + std::string(16, '?'));
+}
+
 void check_all(std::string_view text, char b) {
   using namespace byte_words;
   check_scans<false>(text, b);
@@ -178,6 +200,8 @@ void check_all(std::string_view text, char b) {
     EXPECT_EQ(find_below(text, limit), find_below_model(text, limit)) << limit;
   }
   EXPECT_EQ(single_spaced(text), single_spaced_model(text));
+  check_copy<false>(text);
+  if constexpr (kVectors) check_copy<true>(text);
   check_remove<false>(text, b);
   if constexpr (kVectors) check_remove<true>(text, b);
   check_squeeze<false>(text, b);
@@ -229,6 +253,20 @@ TEST(ByteWords, MatchModelsOnMixedText) {
         check_all(text, alphabet[pick(random)]);
         if (HasFailure()) return;
       }
+    }
+  }
+}
+
+// copy takes up to 64 bytes as sixteens and hands longer ones to memcpy:
+// every length across those steps.
+TEST(ByteWords, CopyWritesTheBytesAndNoOthers) {
+  std::string text;
+  for (int i = 0; i < 130; ++i) text += static_cast<char>(i * 7 + 1);
+  for (std::size_t length = 0; length <= text.size(); ++length) {
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    check_copy<false>(std::string_view(text).substr(0, length));
+    if constexpr (byte_words::kVectors) {
+      check_copy<true>(std::string_view(text).substr(0, length));
     }
   }
 }

@@ -183,6 +183,11 @@ TEST(TakeWord, SplitsAtSpaceOrNewline) {
       {"LAST", "LAST", ""},
       {"LAST\n", "LAST", ""},
       {"A\tB C", "A\tB", "C"},  // a tab belongs to the word
+      // Two spaces, and more, before the rest or the end; a tab after
+      // spaces starts the rest.
+      {"A  ", "A", ""},
+      {"A   ", "A", ""},
+      {"A  \tB", "A", "\tB"},
       {"", "", ""},
       {"A B\nC D", "A", "B"},
       {"A\0B C"s, "A\0B"s, "C"},

@@ -39,12 +39,14 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   const std::size_t lead = config_.bar_column >= 2 ? config_.bar_column - 2 : 0;
   prefix_.assign(lead, ' ');
   prefix_.append(config_.bar_style == 0 ? "   " : " | ");
-  // Room for a whole description and a piece squeezed onto its end, which
-  // squeezing wants sixteen bytes more of.
-  gathered_.resize(kDescriptionCapacity + kContinuationPiece + 16);
+  // Room for the fields in front of the description, a whole description
+  // and a piece squeezed onto its end, which squeezing wants sixteen bytes
+  // more of (and two spaces after the description, once gathered, less).
+  gathered_.resize(kDescriptionColumn + kDescriptionCapacity +
+                   kContinuationPiece + 16);
   line_copy_.resize(kRawLineLength);
   size_text_.resize(kRawLineLength + kSizeWidth);
-  echo_.reserve(kEchoBatch + kRawLineLength + 1);
+  echo_.resize(kEchoRoom);
   if (config_.format != output_format::listing) {
     shown_.reserve(kDescriptionCapacity);
   }
@@ -91,9 +93,9 @@ void conversion::note_line(std::string_view piece, line_role role,
 }
 
 void conversion::flush_echo() {
-  if (echo_.empty()) return;
-  console_.write(echo_);
-  echo_.clear();
+  if (echo_used_ == 0) return;
+  console_.write(std::string_view(echo_.data(), echo_used_));
+  echo_used_ = 0;
 }
 
 list_entry read_entry(std::string_view capture) {

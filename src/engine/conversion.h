@@ -104,6 +104,9 @@ class conversion {
   // Size at which a batch of echoed names goes to the console: a block of
   // stdio's own size.
   static constexpr std::size_t kEchoBatch = 4096;
+  // Room for the echoed names: a batch not yet full and one more name (at
+  // most kRawLineLength long) with its newline.
+  static constexpr std::size_t kEchoRoom = kEchoBatch + kRawLineLength + 1;
 
   // Takes raw_line_ apart into current_entry_, then gathers the entry's
   // continuation lines from the capture.
@@ -164,11 +167,16 @@ class conversion {
   const auto_entry* found_ = nullptr;     // the found entry being written
   std::size_t entries_ = 0;
 
-  std::string prefix_;      // spaces and bar in front of continuation lines
-  std::string gathered_;    // the description being gathered
+  std::string prefix_;  // spaces and bar in front of continuation lines
+  // The description being gathered, from kDescriptionColumn on: the
+  // entry is laid out around it.
+  std::string gathered_;
   std::string entry_text_;  // the entry's whole text, laid out in columns
-  std::string echo_;        // names not yet handed to the console
-  std::string shown_;       // a record's description, as the listing shows it
+  // Names not yet handed to the console: the first echo_used_ bytes of
+  // echo_, which holds kEchoRoom.
+  std::string echo_;
+  std::size_t echo_used_ = 0;
+  std::string shown_;  // a record's description, as the listing shows it
   record_writer records_;
 
   line_observer* lines_watch_ = nullptr;

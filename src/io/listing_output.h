@@ -86,7 +86,8 @@ class listing_writer {
   }
   // Queues the first SIZE characters put at begin_line, followed by CR LF.
   void end_line(std::size_t size) {
-    if (failed_) return;
+    // After a failure the lines still queue, up to the next flush, which
+    // drops them.
     used_ += size;
     std::memcpy(buffer_.data() + used_, "\r\n", 2);
     used_ += 2;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/conversion.h"
+#include "text/byte_words.h"
 #include "text/string_routines.h"
 #include "values/field_values.h"
 
@@ -34,8 +35,8 @@ std::size_t place_field(char* line, std::size_t size, std::string_view field,
 
 // The first line of the entry text TEXT, broken at WIDTH, before it is
 // trimmed; REST receives the text that follows it.
-std::string_view first_line(std::string_view text, std::size_t width,
-                            std::string_view& rest) {
+[[gnu::always_inline]] inline std::string_view first_line(
+    std::string_view text, std::size_t width, std::string_view& rest) {
   const std::string_view window = text.substr(0, width + 1);
   const line_break cut = break_at_width(window, width);
   rest = text;
@@ -74,6 +75,29 @@ std::size_t continuation_room(std::size_t width, std::size_t lead) {
 
 std::string_view conversion::lay_out_entry(std::size_t& description_at) {
   const entry_fields& entry = current_;
+  // Almost every entry has a name that ends before the size column and a
+  // size as wide as its field: then the size and its two spaces end at
+  // the date column, the fields go straight to their columns, and the
+  // date ends before the description's column.
+  constexpr bool kSizeEndsAtDate = kSizeColumn + kSizeWidth + 2 == kDateColumn;
+  static_assert(kDateColumn + kDateLength < kDescriptionColumn);
+  const bool in_columns = kSizeEndsAtDate && entry.name.size() < kSizeColumn &&
+                          entry.size.size() == kSizeWidth;
+  if (in_columns &&
+      entry.description.data() == gathered_.data() + kDescriptionColumn) {
+    // A gathered description has the room for the fields in front of it
+    // and for the two spaces that follow it: the entry is laid out
+    // around it where it is.
+    char* const text = gathered_.data();
+    std::memset(text, ' ', kDescriptionColumn);
+    byte_words::copy(text, entry.name.data(), entry.name.size());
+    std::memcpy(text + kSizeColumn, entry.size.data(), kSizeWidth);
+    byte_words::copy(text + kDateColumn, entry.date.data(), entry.date.size());
+    const std::size_t end = kDescriptionColumn + entry.description.size();
+    std::memset(text + end, ' ', 2);
+    description_at = kDescriptionColumn;
+    return {text, end + 2};
+  }
   // Laying out adds at most the description's column and three spaces a
   // field.
   const std::size_t most = entry.name.size() + entry.size.size() +
@@ -82,16 +106,11 @@ std::string_view conversion::lay_out_entry(std::size_t& description_at) {
   if (entry_text_.size() < most) entry_text_.resize(most);
   char* const text = entry_text_.data();
   std::size_t size = 0;
-  // Almost every entry has a name that ends before the size column and a
-  // size as wide as its field: then the size and its two spaces end at
-  // the date column, and the fields go straight to their columns.
-  constexpr bool kSizeEndsAtDate = kSizeColumn + kSizeWidth + 2 == kDateColumn;
-  if (kSizeEndsAtDate && entry.name.size() < kSizeColumn &&
-      entry.size.size() == kSizeWidth) {
+  if (in_columns) {
     std::memset(text, ' ', kDateColumn);
-    std::memcpy(text, entry.name.data(), entry.name.size());
+    byte_words::copy(text, entry.name.data(), entry.name.size());
     std::memcpy(text + kSizeColumn, entry.size.data(), kSizeWidth);
-    std::memcpy(text + kDateColumn, entry.date.data(), entry.date.size());
+    byte_words::copy(text + kDateColumn, entry.date.data(), entry.date.size());
     size = kDateColumn + entry.date.size();
   } else {
     size = entry.name.size();
@@ -114,7 +133,7 @@ void conversion::write_entry() {
     std::string_view rest;
     const std::string_view line = first_line(text, config_.wrap_width, rest);
     const std::size_t keep = kept_length(line);
-    std::memcpy(output_stream_.begin_line(keep), line.data(), keep);
+    byte_words::copy(output_stream_.begin_line(keep), line.data(), keep);
     output_stream_.end_line(keep);
     write_continuation(rest);
   } else {
@@ -126,9 +145,13 @@ void conversion::write_entry() {
     }
     entries_watch_->entry(entries_, current_record());
   }
-  echo_.append(entry.name);
-  echo_.append("\n", 1);
-  if (echo_.size() >= kEchoBatch) flush_echo();
+  // The batch goes out once it is full: there is room for one more name
+  // and its newline.
+  byte_words::copy(echo_.data() + echo_used_, entry.name.data(),
+                   entry.name.size());
+  echo_used_ += entry.name.size();
+  echo_[echo_used_++] = '\n';
+  if (echo_used_ >= kEchoBatch) flush_echo();
   ++entries_;
 }
 
@@ -140,8 +163,8 @@ void conversion::write_continuation(std::string_view rest) {
     if (text.empty()) break;
     const std::size_t length = kept_length(text);
     char* const line = output_stream_.begin_line(lead + length);
-    std::memcpy(line, prefix_.data(), lead);
-    std::memcpy(line + lead, text.data(), length);
+    byte_words::copy(line, prefix_.data(), lead);
+    byte_words::copy(line + lead, text.data(), length);
     output_stream_.end_line(lead + length);
   }
 }

@@ -312,6 +312,25 @@ class head_bits {
     return bits & there_;
   }
 
+  // The bytes that are one of CHARS, asked at once.
+  std::uint32_t equal_any(std::string_view chars) const {
+#if defined(__SSE2__)
+    if constexpr (Vectors) {
+      __m128i low = _mm_setzero_si128();
+      __m128i high = _mm_setzero_si128();
+      for (const char c : chars) {
+        const __m128i copies = _mm_set1_epi8(c);
+        low = _mm_or_si128(low, _mm_cmpeq_epi8(low_, copies));
+        high = _mm_or_si128(high, _mm_cmpeq_epi8(high_, copies));
+      }
+      return join(low, high);
+    }
+#endif
+    std::uint32_t bits = 0;
+    for (const char c : chars) bits |= equal(c);
+    return bits;
+  }
+
   // The bytes whose code is FIRST to LAST, with 0 <= FIRST <= LAST <= 126.
   std::uint32_t in_range(int first, int last) const {
 #if defined(__SSE2__)
@@ -375,6 +394,41 @@ inline void move_short(char* to, const char* from, std::size_t count) {
   }
 }
 
+// Copies the COUNT bytes at FROM to TO, which do not overlap them, and
+// writes no other byte: what memcpy does, inline for the short copies of
+// the conversion, sixteen bytes at a time where the machine has SSE2.
+template <bool Vectors = kVectors>
+inline void copy(char* to, const char* from, std::size_t count) {
+#if defined(__SSE2__)
+  if constexpr (Vectors) {
+    if (count >= 16) {
+      // Up to 64 bytes as two to four sixteens, the last ones overlapping
+      // the first, all loaded before any is stored; more through memcpy.
+      if (count > 64) {
+        std::memcpy(to, from, count);
+        return;
+      }
+      const __m128i head = load16(from);
+      const __m128i tail = load16(from + count - 16);
+      if (count > 32) {
+        const __m128i second = load16(from + 16);
+        const __m128i third = load16(from + count - 32);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 32), third);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), tail);
+      return;
+    }
+  }
+#endif
+  if (count >= 16) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  move_short(to, from, count);
+}
+
 // What remove did: the bytes kept, and whether a byte removed was followed
 // by one other than itself or the follower named.
 struct removed {
@@ -394,7 +448,8 @@ inline removed remove(char* text, std::size_t size, char c, char follower) {
   char* in = out + 1;
   bool stray = false;
   const auto judge = [&](const char* after) {
-    stray = stray || (after != last && *after != c && *after != follower);
+    // Tested in the order that most often ends the test: a follower.
+    if (after != last && *after != follower && *after != c) stray = true;
   };
   judge(in);
 #if defined(__SSE2__)
@@ -518,30 +573,35 @@ inline std::size_t store_runs(char* out, const char* staged, unsigned kept) {
 }
 
 // The sixteen bytes at BYTES squeezed on their own: each blank turned
-// into a space, in STAGED (32 bytes, spaces after them), and one bit a
-// byte for the blanks and for the bytes equal to WATCH.
+// into a space, and one bit a byte for the blanks and for the bytes equal
+// to WATCH.
 struct sixteen {
+  __m128i bytes;
   unsigned blank;
   unsigned watched;
 };
-inline sixteen stage_sixteen(const char* bytes, int watch, char* staged) {
+inline sixteen read_sixteen(const char* bytes, int watch) {
   // The solid bytes are those above the space in a signed comparison,
   // which puts codes 128 to 255 below it with the other blanks.
   static_assert(kFirstSolid == 33 && kLastSolid == 127);
   const __m128i loaded =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i solids = _mm_cmpgt_epi8(loaded, _mm_set1_epi8(kFirstSolid - 1));
-  const __m128i spaces = _mm_set1_epi8(' ');
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged),
-                   _mm_or_si128(_mm_and_si128(solids, loaded),
-                                _mm_andnot_si128(solids, spaces)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged + 16), spaces);
+  const __m128i squeezed =
+      _mm_or_si128(_mm_and_si128(solids, loaded),
+                   _mm_andnot_si128(solids, _mm_set1_epi8(' ')));
   const unsigned watched =
       watch < 0 ? 0
                 : static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
                       loaded, _mm_set1_epi8(static_cast<char>(watch)))));
   // One bit a byte, byte 0 lowest.
-  return {~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff, watched};
+  return {squeezed, ~static_cast<unsigned>(_mm_movemask_epi8(solids)) & 0xffff,
+          watched};
+}
+// Puts the bytes of GOT in STAGED (32 bytes), spaces after them.
+inline void stage_sixteen(const sixteen& got, char* staged) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged), got.bytes);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(staged + 16), _mm_set1_epi8(' '));
 }
 
 // Squeezes IN into OUT sixteen bytes at a time, the last few from the
@@ -559,15 +619,16 @@ inline std::size_t squeeze_sixteens(char* out, std::string_view in, int watch,
   alignas(16) char staged[32];
   std::size_t i = 0;
   for (; size - i >= 16; i += 16) {
-    const sixteen got = stage_sixteen(in.data() + i, watch, staged);
+    const sixteen got = read_sixteen(in.data() + i, watch);
     at.watched |= got.watched;
     // The blanks that follow a blank, which squeezing drops.
     const unsigned dropped = got.blank & ((got.blank << 1) | carry);
     carry = got.blank >> 15;
     if (dropped == 0) {
-      std::memcpy(out + at.o, staged, 16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at.o), got.bytes);
       at.o += 16;
     } else {
+      stage_sixteen(got, staged);
       at.o += store_runs(out + at.o, staged, ~dropped & 0xffff);
     }
   }
@@ -575,7 +636,8 @@ inline std::size_t squeeze_sixteens(char* out, std::string_view in, int watch,
   // the last squeezed, so that the blanks of the sixteen already say
   // whether it was a blank.
   if (const std::size_t left = size - i; left > 0) {
-    const sixteen got = stage_sixteen(in.data() + size - 16, watch, staged);
+    const sixteen got = read_sixteen(in.data() + size - 16, watch);
+    stage_sixteen(got, staged);
     const unsigned fresh = (0xffffu << (16 - left)) & 0xffff;
     at.watched |= got.watched & fresh;
     const unsigned kept = fresh & ~(got.blank & (got.blank << 1));

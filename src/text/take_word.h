@@ -17,7 +17,13 @@ namespace listprep {
 inline std::string_view next_word(std::string_view& text) {
   const std::size_t end = byte_words::find(text, ' ');
   const std::string_view word = text.substr(0, end);
-  text = skip_spaces(text.substr(end < text.size() ? end + 1 : end));
+  text.remove_prefix(end < text.size() ? end + 1 : end);
+  // Fields are most often two spaces apart: one more to skip.
+  if (text.size() >= 2 && text[0] == ' ' && text[1] != ' ') {
+    text.remove_prefix(1);
+  } else {
+    text = skip_spaces(text);
+  }
   return word;
 }
 // Moves the leading word of TEXT (up to a space, newline or the end) into

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/conversion.h"
+#include "text/byte_words.h"
 #include "text/bytes.h"
 #include "text/string_routines.h"
 
@@ -11,8 +13,17 @@ namespace {
 // True when a line that starts with the byte NEXT (or -1 at the end of
 // the capture) continues a description: a blank or a control character,
 // but not an empty line or a form feed.
+constexpr std::uint64_t kContinuingBytes = [] {
+  std::uint64_t bits = 0;
+  for (int c = 0; c <= ' '; ++c) {
+    if (c != '\n' && c != '\f') bits |= std::uint64_t{1} << c;
+  }
+  return bits;
+}();
 bool continues_description(int next) {
-  return next >= 0 && next <= ' ' && next != '\n' && next != '\f';
+  // One bit for each such byte: a single test where the line starts.
+  return static_cast<unsigned>(next) <= ' ' &&
+         ((kContinuingBytes >> next) & 1) != 0;
 }
 
 // The byte every credit marker starts with: a piece without it brings no
@@ -68,10 +79,12 @@ void append_with_space(std::string& description, std::string_view piece) {
 
 void conversion::gather_continuation(std::string_view start) {
   // The description is built in gathered_; START may point into the
-  // reader's buffer, so it is copied before reading on.
-  char* const text = gathered_.data();
+  // reader's buffer (or the copy of the line, never into gathered_), so
+  // it is copied before reading on.  The fields go in front of it when
+  // the entry is laid out.
+  char* const text = gathered_.data() + kDescriptionColumn;
   std::size_t size = std::min(start.size(), kDescriptionCapacity);
-  std::memmove(text, start.data(), size);
+  byte_words::copy(text, start.data(), size);
   // Credit markers are cut only once a continuation line has been joined.
   // From then on the description before the newest piece holds none, and
   // as markers hold no space, none spans the space that joins a piece.
@@ -84,7 +97,12 @@ void conversion::gather_continuation(std::string_view start) {
     bool bar_only = false;  // a bar and nothing after it
     if (!line.empty() && line.front() == '|') {
       line.remove_prefix(1);
-      line = skip_spaces(line);
+      // Most often a single space follows the bar.
+      if (line.size() >= 2 && line[0] == ' ' && line[1] != ' ') {
+        line.remove_prefix(1);
+      } else {
+        line = skip_spaces(line);
+      }
       // A bar before a frame's line: the frame, and the description, end.
       if (!line.empty() && signed_code(line.front()) < 0) {
         if (lines_watch_ != nullptr) [[unlikely]] {

@@ -33,6 +33,8 @@ constexpr std::string_view kSeparators = "=<>/,;";
 // Status words that mark a line within its lead as a message.
 constexpr std::string_view kStatusWords[] = {"MISSING", "DELETED", "DISCONNECT",
                                              "INVALID C", "Missing"};
+// The bytes besides lowercase letters that no file name holds.
+constexpr std::string_view kForbiddenMarks = "*:";
 // Whole lines of modem and mailer responses.
 constexpr std::string_view kModemReplies[] = {"OK\n", "@D\n"};
 
@@ -65,7 +67,10 @@ constexpr std::array<unsigned char, 256> kMeaning = [] {
   std::array<unsigned char, 256> meaning{};
   for (int c = 0; c < 256; ++c) {
     unsigned char m = 0;
-    if ((c >= 'a' && c <= 'z') || c == '*' || c == ':') m |= kForbidden;
+    if ((c >= 'a' && c <= 'z') ||
+        kForbiddenMarks.find(static_cast<char>(c)) != std::string_view::npos) {
+      m |= kForbidden;
+    }
     if (c < '0' || c > '9') m |= kNotADigit;
     meaning[static_cast<std::size_t>(c)] = m;
   }
@@ -129,11 +134,18 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
       std::min({kLeadLength, line.size(),
                 static_cast<std::size_t>(std::countr_zero(newlines))});
   const std::string_view lead = line.substr(0, lead_length);
-  for (const char c : lead.substr(0, kHeadLength)) {
-    if ((meaning_of(c) & kSeparator) != 0) return false;
+  if (lead.size() >= kHeadLength) {
+    // The usual whole head, its bytes looked up at once.
+    static_assert(kHeadLength == 4);
+    const unsigned char meanings = meaning_of(lead[0]) | meaning_of(lead[1]) |
+                                   meaning_of(lead[2]) | meaning_of(lead[3]);
+    if ((meanings & kSeparator) != 0) return false;
+  } else {
+    for (const char c : lead) {
+      if ((meaning_of(c) & kSeparator) != 0) return false;
+    }
   }
-  std::uint32_t letters = 0;
-  for (const char c : kStatusLetters) letters |= head.equal(c);
+  std::uint32_t letters = head.equal_any(kStatusLetters);
   letters &= (std::uint32_t{1} << lead_length) - 1;
   for (; letters != 0; letters &= letters - 1) {
     std::string_view rest = lead;
@@ -160,9 +172,15 @@ bool is_listing_line(std::string_view line, std::size_t name_window) {
   // It ends at the first space or newline, which most lines hold in the
   // head.
   const std::uint32_t word_ends = spaces | newlines;
-  const std::size_t word_length =
-      word_ends != 0 ? static_cast<std::size_t>(std::countr_zero(word_ends))
-                     : byte_words::find_any(line, " \n");
+  if (word_ends != 0) {
+    // The word's bytes, asked of the head all at once.
+    const std::uint32_t word = (word_ends & (~word_ends + 1)) - 1;
+    const std::uint32_t forbidden =
+        head.in_range('a', 'z') | head.equal_any(kForbiddenMarks);
+    if ((forbidden & word) != 0) return false;
+    return (head.in_range('0', '9') & word) != word;
+  }
+  const std::size_t word_length = byte_words::find_any(line, " \n");
   unsigned char seen = 0;
   for (const char c : std::string_view(line.data(), word_length)) {
     const unsigned char meaning = meaning_of(c);

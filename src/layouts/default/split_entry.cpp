@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/conversion.h"
+#include "text/byte_words.h"
 #include "text/string_routines.h"
 
 namespace listprep {
@@ -20,7 +21,7 @@ void conversion::split_entry() {
   const std::string_view size = next_word(rest);
   const std::size_t pad = kSizeWidth - std::min(size.size(), kSizeWidth);
   std::memset(size_text_.data(), ' ', kSizeWidth);
-  std::memcpy(size_text_.data() + pad, size.data(), size.size());
+  byte_words::copy(size_text_.data() + pad, size.data(), size.size());
   current_.size = std::string_view(size_text_.data(), pad + size.size());
   current_.date_word = next_word(rest);
   current_.date = current_.date_word.substr(0, kDateLength);
