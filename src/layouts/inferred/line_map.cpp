@@ -67,10 +67,13 @@ bool is_dos_dir_name(const words& w, std::size_t i) {
 // DOS or Amiga attributes: "-a---", "....A", "--r-s".
 bool is_attributes(std::string_view word) {
   constexpr std::string_view kAttributes = "-.rwxhsadlcRWXHSADLC";
+  if (word.size() < 3 || word.size() > 10 ||
+      word.find_first_not_of(kAttributes) != std::string_view::npos) {
+    return false;
+  }
   const std::size_t dashes = static_cast<std::size_t>(std::count_if(
       word.begin(), word.end(), [](char c) { return c == '-' || c == '.'; }));
-  return word.size() >= 3 && word.size() <= 10 && dashes * 2 >= word.size() &&
-         word.find_first_not_of(kAttributes) == std::string_view::npos;
+  return dashes * 2 >= word.size();
 }
 
 // WORD without a dot at its end ("OTHERSYS.").
@@ -84,19 +87,23 @@ std::string_view without_dot(std::string_view word) {
 // DOS attributes ("-a---", "....A").
 bool never_a_name(std::string_view word) {
   if (word.size() <= 1) return true;
-  const auto is_word = [word](std::string_view listed) {
-    return equal_folded(word, listed);
-  };
-  if (std::any_of(std::begin(kNeverNames), std::end(kNeverNames), is_word)) {
-    return true;
-  }
-  if (std::any_of(std::begin(kFieldWords), std::end(kFieldWords),
-                  [&is_word](const field_word& f) {
-                    return f.heading && is_word(f.word);
+  // Most words turn away at their first byte or their length.
+  static constexpr auto kInitials = [] {
+    std::array<bool, 256> initials{};
+    for (const std::string_view listed : kNeverNames) {
+      initials[static_cast<unsigned char>(listed[0])] = true;
+      initials[static_cast<unsigned char>(listed[0] - 'a' + 'A')] = true;
+    }
+    return initials;
+  }();
+  if (kInitials[byte_at(word, 0)] &&
+      std::any_of(std::begin(kNeverNames), std::end(kNeverNames),
+                  [word](std::string_view listed) {
+                    return equal_folded(word, listed);
                   })) {
     return true;
   }
-  return is_attributes(word);
+  return is_column_word(word) || is_attributes(word);
 }
 
 // Takes the name starting at word I into M; returns the word after it, or
@@ -159,6 +166,18 @@ bool is_choice(std::string_view word) {
 // "Continue?"): 2, 1, or 0 where no prompt starts there.
 std::size_t prompt_length(const words& w, std::size_t i) {
   std::string_view word = w[i];
+  // Most words turn away at their first byte.
+  static constexpr auto kInitials = [] {
+    std::array<bool, 256> initials{};
+    for (const std::string_view listed : kPromptWords) {
+      initials[static_cast<unsigned char>(listed[0])] = true;
+      initials[static_cast<unsigned char>(listed[0] - 'a' + 'A')] = true;
+    }
+    return initials;
+  }();
+  if (word.size() < 3 || word.size() > 9 || !kInitials[byte_at(word, 0)]) {
+    return 0;
+  }
   const bool marked =
       !word.empty() && (word.back() == '?' || word.back() == ':');
   if (marked) word.remove_suffix(1);
@@ -535,6 +554,15 @@ bool is_last_name(std::string_view word) {
 // CRC, attributes; a size and a date at least.
 bool map_fields_first(const words& w, mapping& m) {
   if (w.count < 3 || w.count > 9) return false;
+  // Most lines start with their name or text: a look at the first word's
+  // shape turns them away.
+  const shape first = w.shape_at(0);
+  if (first != shape::number && first != shape::bytes &&
+      first != shape::unit_size && first != shape::date &&
+      first != shape::hex && first != shape::permissions &&
+      !is_attributes(w[0])) {
+    return false;
+  }
   const std::size_t last = w.count - 1;
   if (!is_last_name(w[last])) return false;
   mapping found;
@@ -607,7 +635,7 @@ std::size_t second_group(const words& w, const mapping& m) {
   mapping next;
   // Most descriptions start with a word that is no name, or a weak one:
   // no group, whatever follows.
-  const std::size_t after_name = take_name(w, m.text_begin, next);
+  const std::size_t after_name = take_any_name(w, m.text_begin, next);
   if (after_name == kNone || next.weak_name) return kNone;
   next = mapping{};
   if (map_group(w, m.text_begin, next) && !next.weak_name &&

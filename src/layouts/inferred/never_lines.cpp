@@ -54,6 +54,8 @@ constexpr auto kColumnWordsByLength = [] {
   return by_length;
 }();
 
+}  // namespace
+
 bool is_column_word(std::string_view word) {
   if (word.empty() || word.size() > kLongestColumnWord ||
       !kColumnInitials[byte_at(word, 0)]) {
@@ -68,6 +70,8 @@ bool is_column_word(std::string_view word) {
       bucket.words.begin() + static_cast<std::ptrdiff_t>(bucket.count),
       [word](std::string_view column) { return equal_folded(word, column); });
 }
+
+namespace {
 
 // The modem's replies these rules know.
 constexpr auto kModemReplies = modem_texts<&modem_word::inferred_rule>();

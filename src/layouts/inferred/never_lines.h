@@ -25,6 +25,9 @@ bool is_modem_line(const words& w);
 // A total: a count of files or bytes, "123 files  4,567,890 bytes".
 bool is_total_line(const words& w);
 
+// A word that heads a column ("Name", "Size:", "D/L"), in any case.
+bool is_column_word(std::string_view word);
+
 // A row of column headings: "Filename  Size  Date  Description".
 bool is_header_row(const words& w);
 
