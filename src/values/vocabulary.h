@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
+
+#include "text/bytes.h"
 
 namespace listprep {
 
@@ -134,5 +137,35 @@ constexpr auto modem_texts() {
   }
   return texts;
 }
+
+// A list of lower-case words, looked up in any case; most words turn
+// away at their first byte.
+class folded_words {
+ public:
+  template <std::size_t N>
+  constexpr explicit folded_words(const std::string_view (&list)[N])
+      : list_(list) {
+    for (const std::string_view word : list) {
+      const auto first = static_cast<unsigned char>(word[0]);
+      initials_[first] = true;
+      if (first >= 'a' && first <= 'z') initials_[first - 'a' + 'A'] = true;
+    }
+  }
+
+  // False where WORD is surely none of the words.
+  constexpr bool may_hold(std::string_view word) const {
+    return !word.empty() && initials_[static_cast<unsigned char>(word[0])];
+  }
+  bool holds(std::string_view word) const {
+    return may_hold(word) &&
+           std::any_of(list_.begin(), list_.end(), [word](std::string_view w) {
+             return equal_folded(word, w);
+           });
+  }
+
+ private:
+  std::span<const std::string_view> list_;
+  std::array<bool, 256> initials_{};
+};
 
 }  // namespace listprep

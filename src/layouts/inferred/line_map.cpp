@@ -87,23 +87,8 @@ std::string_view without_dot(std::string_view word) {
 // DOS attributes ("-a---", "....A").
 bool never_a_name(std::string_view word) {
   if (word.size() <= 1) return true;
-  // Most words turn away at their first byte or their length.
-  static constexpr auto kInitials = [] {
-    std::array<bool, 256> initials{};
-    for (const std::string_view listed : kNeverNames) {
-      initials[static_cast<unsigned char>(listed[0])] = true;
-      initials[static_cast<unsigned char>(listed[0] - 'a' + 'A')] = true;
-    }
-    return initials;
-  }();
-  if (kInitials[byte_at(word, 0)] &&
-      std::any_of(std::begin(kNeverNames), std::end(kNeverNames),
-                  [word](std::string_view listed) {
-                    return equal_folded(word, listed);
-                  })) {
-    return true;
-  }
-  return is_column_word(word) || is_attributes(word);
+  static constexpr folded_words kNever(kNeverNames);
+  return kNever.holds(word) || is_column_word(word) || is_attributes(word);
 }
 
 // Takes the name starting at word I into M; returns the word after it, or
@@ -166,26 +151,12 @@ bool is_choice(std::string_view word) {
 // "Continue?"): 2, 1, or 0 where no prompt starts there.
 std::size_t prompt_length(const words& w, std::size_t i) {
   std::string_view word = w[i];
-  // Most words turn away at their first byte.
-  static constexpr auto kInitials = [] {
-    std::array<bool, 256> initials{};
-    for (const std::string_view listed : kPromptWords) {
-      initials[static_cast<unsigned char>(listed[0])] = true;
-      initials[static_cast<unsigned char>(listed[0] - 'a' + 'A')] = true;
-    }
-    return initials;
-  }();
-  if (word.size() < 3 || word.size() > 9 || !kInitials[byte_at(word, 0)]) {
-    return 0;
-  }
+  static constexpr folded_words kPrompts(kPromptWords);
+  if (word.size() < 3 || word.size() > 9 || !kPrompts.may_hold(word)) return 0;
   const bool marked =
       !word.empty() && (word.back() == '?' || word.back() == ':');
   if (marked) word.remove_suffix(1);
-  if (std::none_of(
-          std::begin(kPromptWords), std::end(kPromptWords),
-          [word](std::string_view p) { return equal_folded(word, p); })) {
-    return 0;
-  }
+  if (!kPrompts.holds(word)) return 0;
   if (marked) return 1;
   return i + 1 < w.count && is_choice(w[i + 1]) ? 2 : 0;
 }
