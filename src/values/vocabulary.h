@@ -125,12 +125,12 @@ inline constexpr modem_word kModemWords[] = {
 // an array of their own for the rule to loop over.
 template <bool modem_word::*taken>
 constexpr auto modem_texts() {
-  constexpr std::size_t count = [] {
+  constexpr std::size_t kCount = [] {
     std::size_t n = 0;
     for (const modem_word& row : kModemWords) n += row.*taken ? 1 : 0;
     return n;
   }();
-  std::array<std::string_view, count> texts{};
+  std::array<std::string_view, kCount> texts{};
   std::size_t n = 0;
   for (const modem_word& row : kModemWords) {
     if (row.*taken) texts[n++] = row.text;

@@ -53,7 +53,7 @@ std::string_view span_text(const words& w, span_of s) {
 namespace {
 
 void set_field(auto_entry& e, std::string_view key, std::string_view value) {
-  for (auto& field : e.fields) {
+  for (const auto& field : e.fields) {
     if (field.first == key) return;
   }
   append_squeezed(e.fields.add(key), value);

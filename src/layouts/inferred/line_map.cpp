@@ -181,7 +181,7 @@ bool take_label(const words& w, std::size_t i, mapping& m) {
   std::string_view label = w[i];
   label.remove_suffix(1);
   const span_of value{i + 1, i + 2};
-  const auto row = std::find_if(
+  const field_word* const row = std::find_if(
       std::begin(kFieldWords), std::end(kFieldWords),
       [label](const field_word& f) { return equal_folded(label, f.word); });
   if (row == std::end(kFieldWords)) return false;
