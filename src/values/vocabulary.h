@@ -103,7 +103,7 @@ inline constexpr std::string_view kPromptWords[] = {
 };
 
 struct modem_word {
-  std::string_view text;
+  std::string_view word;
   bool default_rule;   // the default layout's rules drop a line starting so
   bool inferred_rule;  // the inferred layout's rules drop a line of it
 };
@@ -121,29 +121,30 @@ inline constexpr modem_word kModemWords[] = {
     {"+++", true, false},
 };
 
-// The texts of the rows of kModemWords that TAKEN says a rule takes, as
-// an array of their own for the rule to loop over.
-template <bool modem_word::*taken>
-constexpr auto modem_texts() {
+// The words of the rows of TABLE whose flag TAKEN is set, as an array of
+// their own for a rule to loop over: words_where<kModemWords,
+// &modem_word::inferred_rule>(), words_where<kFieldWords,
+// &field_word::label>().
+template <const auto& table, auto taken>
+constexpr auto words_where() {
   constexpr std::size_t kCount = [] {
     std::size_t n = 0;
-    for (const modem_word& row : kModemWords) n += row.*taken ? 1 : 0;
+    for (const auto& row : table) n += row.*taken ? 1 : 0;
     return n;
   }();
-  std::array<std::string_view, kCount> texts{};
+  std::array<std::string_view, kCount> words{};
   std::size_t n = 0;
-  for (const modem_word& row : kModemWords) {
-    if (row.*taken) texts[n++] = row.text;
+  for (const auto& row : table) {
+    if (row.*taken) words[n++] = row.word;
   }
-  return texts;
+  return words;
 }
 
 // A list of lower-case words, looked up in any case; most words turn
 // away at their first byte.
 class folded_words {
  public:
-  template <std::size_t N>
-  constexpr explicit folded_words(const std::string_view (&list)[N])
+  constexpr explicit folded_words(std::span<const std::string_view> list)
       : list_(list) {
     for (const std::string_view word : list) {
       const auto first = static_cast<unsigned char>(word[0]);

@@ -238,7 +238,8 @@ drop_reason plain_kind(std::string_view text) {
   if (!letters && rule_bytes >= 3) return drop_reason::separator;
 
   const std::string_view trimmed = text.substr(text.find_first_not_of(' '));
-  static constexpr auto kModemTexts = modem_texts<&modem_word::default_rule>();
+  static constexpr auto kModemTexts =
+      words_where<kModemWords, &modem_word::default_rule>();
   for (const std::string_view word : kModemTexts) {
     if (trimmed.starts_with(word) && trimmed.size() <= word.size() + 16) {
       return drop_reason::modem;

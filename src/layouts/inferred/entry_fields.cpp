@@ -154,20 +154,20 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {
-  if (row_of(m.kind).read_by == reader::rest_is_name) {
-    std::string_view name = span_text(w, m.name);
-    const std::size_t arrow = name.find(" -> ");
-    if (arrow != std::string_view::npos) name = name.substr(0, arrow);
-    e.name.assign(name);
-    return;
-  }
-  if (row_of(m.kind).read_by == reader::name_last) {
-    std::string_view name = w[m.name.begin];
-    while (name.size() > 1 && (name.front() == '+' || name.front() == '*')) {
-      name.remove_prefix(1);
+  switch (row_of(m.kind).read_by) {
+    case reader::rest_is_name: {
+      std::string_view name = span_text(w, m.name);
+      const std::size_t arrow = name.find(" -> ");
+      if (arrow != std::string_view::npos) name = name.substr(0, arrow);
+      e.name.assign(name);
+      return;
     }
-    e.name.assign(name);
-    return;
+    case reader::name_last:
+      e.name.assign(without_lead_marks(w[m.name.begin]));
+      return;
+    case reader::words:
+    case reader::csv:
+      break;
   }
   std::string_view base = w[m.name.begin];
   if (m.name.end == m.name.begin + 1) {

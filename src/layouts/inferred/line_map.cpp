@@ -76,6 +76,17 @@ bool is_attributes(std::string_view word) {
   return dashes * 2 >= word.size();
 }
 
+}  // namespace
+
+std::string_view without_lead_marks(std::string_view word) {
+  while (word.size() > 1 && (word.front() == '+' || word.front() == '*')) {
+    word.remove_prefix(1);
+  }
+  return word;
+}
+
+namespace {
+
 // WORD without a dot at its end ("OTHERSYS.").
 std::string_view without_dot(std::string_view word) {
   if (!word.empty() && word.back() == '.') word.remove_suffix(1);
@@ -153,8 +164,7 @@ std::size_t prompt_length(const words& w, std::size_t i) {
   std::string_view word = w[i];
   static constexpr folded_words kPrompts(kPromptWords);
   if (word.size() < 3 || word.size() > 9 || !kPrompts.may_hold(word)) return 0;
-  const bool marked =
-      !word.empty() && (word.back() == '?' || word.back() == ':');
+  const bool marked = word.back() == '?' || word.back() == ':';
   if (marked) word.remove_suffix(1);
   if (!kPrompts.holds(word)) return 0;
   if (marked) return 1;
@@ -510,9 +520,7 @@ bool is_ratio(std::string_view word) {
 // last word of a line of fields: "Desert.h12", "docs\\intro.txt",
 // "+Desert.dmt" (with an archiver's mark before it).
 bool is_last_name(std::string_view word) {
-  while (word.size() > 1 && (word.front() == '+' || word.front() == '*')) {
-    word.remove_prefix(1);
-  }
+  word = without_lead_marks(word);
   const std::size_t slash = word.find_last_of("/\\");
   if (slash != std::string_view::npos) word.remove_prefix(slash + 1);
   return shapes::is_name_with_extension(word);
@@ -525,18 +533,10 @@ bool is_last_name(std::string_view word) {
 // CRC, attributes; a size and a date at least.
 bool map_fields_first(const words& w, mapping& m) {
   if (w.count < 3 || w.count > 9) return false;
-  // Most lines start with their name or text: a look at the first word's
-  // shape turns them away.
-  const shape first = w.shape_at(0);
-  if (first != shape::number && first != shape::bytes &&
-      first != shape::unit_size && first != shape::date &&
-      first != shape::hex && first != shape::permissions &&
-      !is_attributes(w[0])) {
-    return false;
-  }
   const std::size_t last = w.count - 1;
-  if (!is_last_name(w[last])) return false;
   mapping found;
+  // Most lines start with their name or text: their first word ends the
+  // look.
   for (std::size_t i = 0; i < last; ++i) {
     const shape s = w.shape_at(i);
     span_of* field = nullptr;
@@ -556,7 +556,9 @@ bool map_fields_first(const words& w, mapping& m) {
     if (field == nullptr || field->found()) return false;
     *field = {i, i + 1};
   }
-  if (!found.size.found() || !found.date.found()) return false;
+  if (!found.size.found() || !found.date.found() || !is_last_name(w[last])) {
+    return false;
+  }
   found.kind = family::fields_first;
   found.name = {last, w.count};
   found.name_column = static_cast<std::uint16_t>(w.tokens[last].begin);

@@ -78,6 +78,10 @@ void keep_mapping(const mapping& m, area_reading& out);
 // The mapping that the first look at line N of OUT kept.
 mapping kept_mapping(const area_reading& out, std::size_t n);
 
+// WORD without the marks an archiver puts before a member's name
+// ("+Desert.dmt").
+std::string_view without_lead_marks(std::string_view word);
+
 // A size of either shape: in bytes or with a unit.
 bool is_size_word(shape s);
 

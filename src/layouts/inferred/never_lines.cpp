@@ -20,17 +20,10 @@ namespace {
 // ---------------------------------------------------------------------
 // Lines that are never entries.
 
-// The first letters of the column words, lower case.
-constexpr std::array<bool, 256> kColumnInitials = [] {
-  std::array<bool, 256> initials{};
-  for (const field_word& row : kFieldWords) {
-    if (!row.heading) continue;
-    const auto c = static_cast<unsigned char>(row.word[0]);
-    initials[c] = true;
-    if (c >= 'a' && c <= 'z') initials[c - 32] = true;
-  }
-  return initials;
-}();
+// The words that head columns, from the table of words around entries,
+// and their first letters in either case.
+constexpr auto kHeadings = words_where<kFieldWords, &field_word::heading>();
+constexpr folded_words kHeadingWords(kHeadings);
 
 // The column words by their length, so that a word is compared with a
 // few of them only.
@@ -46,10 +39,9 @@ struct column_words_of_length {
 
 constexpr auto kColumnWordsByLength = [] {
   std::array<column_words_of_length, kLongestColumnWord + 1> by_length{};
-  for (const field_word& row : kFieldWords) {
-    if (!row.heading) continue;
-    column_words_of_length& bucket = by_length[row.word.size()];
-    bucket.words[bucket.count++] = row.word;
+  for (const std::string_view word : kHeadings) {
+    column_words_of_length& bucket = by_length[word.size()];
+    bucket.words[bucket.count++] = word;
   }
   return by_length;
 }();
@@ -58,7 +50,7 @@ constexpr auto kColumnWordsByLength = [] {
 
 bool is_column_word(std::string_view word) {
   if (word.empty() || word.size() > kLongestColumnWord ||
-      !kColumnInitials[byte_at(word, 0)]) {
+      !kHeadingWords.may_hold(word)) {
     return false;
   }
   while (!word.empty() && (word.back() == ':' || word.back() == '-')) {
@@ -74,7 +66,8 @@ bool is_column_word(std::string_view word) {
 namespace {
 
 // The modem's replies these rules know.
-constexpr auto kModemReplies = modem_texts<&modem_word::inferred_rule>();
+constexpr auto kModemReplies =
+    words_where<kModemWords, &modem_word::inferred_rule>();
 
 // The first bytes of the modem's words, and of its commands ("AT").
 constexpr std::array<bool, 256> kModemInitials = [] {

@@ -113,19 +113,7 @@ std::string_view unbracketed(std::string_view word) {
 }
 
 // The words that label fields, from the table of words around entries.
-constexpr std::size_t kLabelCount = [] {
-  std::size_t n = 0;
-  for (const field_word& row : kFieldWords) n += row.label ? 1 : 0;
-  return n;
-}();
-constexpr auto kLabels = [] {
-  std::array<std::string_view, kLabelCount> labels{};
-  std::size_t n = 0;
-  for (const field_word& row : kFieldWords) {
-    if (row.label) labels[n++] = row.word;
-  }
-  return labels;
-}();
+constexpr auto kLabels = words_where<kFieldWords, &field_word::label>();
 
 bool is_label(std::string_view word) {
   if (word.size() < 3 || word.back() != ':') return false;
