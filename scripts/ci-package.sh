@@ -6,7 +6,7 @@
 # version of the package, of --version and of the manual page must agree.
 # Installs what it needs and lacks from Debian's packages: cmake, make,
 # g++, dpkg-dev, file, gzip, groff-base, mandoc (a second formatter for
-# the manual page check) and nlohmann-json3-dev (headers only: the
+# the manual page check) and nlohmann-json3-dev libsqlite3-dev (headers only: the
 # package does not depend on it).
 # Usage: scripts/ci-package.sh   (the package is left in build-pkg/)
 set -eu

@@ -6,7 +6,7 @@
 # about 255 MB).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/deps.sh cmake make g++ libgtest-dev nlohmann-json3-dev python3 \
+scripts/deps.sh cmake make g++ libgtest-dev nlohmann-json3-dev libsqlite3-dev python3 \
   emscripten nodejs chromium chromium-driver python3-selenium
 cmake -S . -B build-web-native -DCMAKE_BUILD_TYPE=Release \
   -DLISTPREP_TESTS=OFF >/dev/null

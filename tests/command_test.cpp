@@ -866,15 +866,15 @@ TEST(Command, Table) {
         {"b", kCaptureB},
         {"newlist.dat", kOld},
         {"newlist.csv",
-         "name,size,date,description,size_bytes,date_iso\r\n"
-         "A.ZIP,1,2,x,1,\r\nB.ZIP,3,4,y more,3,\r\n"}}},
+         "name,size,date,description,size_bytes,date_iso,source,line\r\n"
+         "A.ZIP,1,2,x,1,,a,2\r\nB.ZIP,3,4,y more,3,,b,1\r\n"}}},
       {"--format=json to standard output",
        "--format=json -o - b",
        nullptr,
        {{"b", kCaptureB}},
        0,
        R"({"name":"B.ZIP","size":"3","date":"4","description":"y more",)"
-       R"("size_bytes":3,"date_iso":null})"
+       R"("size_bytes":3,"date_iso":null,"source":"b","line":1})"
        "\n",
        "",
        {{"b", kCaptureB}}},
@@ -910,8 +910,10 @@ TEST(Command, Table) {
        {{"a", kCaptureA}},
        1,
        "",
-       "listprep: invalid format 'xml' (choose listing, files-bbs, csv or "
-       "json)\n" +
+       std::string("listprep: invalid format 'xml' (choose listing, "
+                   "files-bbs, ") +
+           (listprep::kCatalogueBuilt ? "csv, json or sqlite)\n"
+                                      : "csv or json)\n") +
            kTry,
        {{"a", kCaptureA}}},
       {"an unknown layout",
@@ -963,7 +965,7 @@ TEST(Command, Table) {
        {{"a", kCaptureA}},
        0,
        "name,size,date,description,size_bytes,date_iso,downloads,flags,"
-       "fields\r\nA.ZIP,1,2,x,1,,,,\r\n",
+       "fields,source,line\r\nA.ZIP,1,2,x,1,,,,,a,2\r\n",
        "listprep: a: the layout could not be told; read in the default "
        "layout\n",
        {{"a", kCaptureA}}},

@@ -228,7 +228,9 @@ TEST(Differential, ChunkedConversionOfGoldenCapturesAndFuzzSeeds) {
     expect_same_in_chunks(capture, config);
     config.screen = true;
     expect_same_in_chunks(capture, config);
-    config.format = output_format::csv;
+    // Records that say which line each entry came from are never made in
+    // chunks; files-bbs records are.
+    config.format = output_format::files_bbs;
     expect_same_in_chunks(capture, config);
   });
 }

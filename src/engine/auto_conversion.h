@@ -138,6 +138,8 @@ class auto_conversion {
   // the whole capture, and each entry written to ENTRIES; either may be
   // nullptr.
   void observe(line_observer* lines, entry_observer* entries);
+  // Names the capture as its records show it.
+  void name_source(std::string_view name) { writer_.name_source(name); }
 
  private:
   // Reads more of the capture behind the bytes in pending_; false when

@@ -50,6 +50,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   if (config_.format != output_format::listing) {
     shown_.reserve(kDescriptionCapacity);
   }
+  line_counter_.counts = format_of(config_.format).provenance;
+  observe(nullptr, nullptr);
 }
 
 void conversion::run() {

@@ -43,6 +43,7 @@ capture_outcome engine::convert(const capture_input& capture) {
 capture_outcome engine::convert_inferred(const capture_input& capture) {
   auto_conversion run(capture.stream, output_, echo_, config_);
   run.observe(capture.lines, capture.entries);
+  run.name_source(capture.name);
 #ifdef LISTPREP_THREADS
   const bool watched = capture.lines != nullptr || capture.entries != nullptr;
   run_on_threads(
@@ -51,13 +52,18 @@ capture_outcome engine::convert_inferred(const capture_input& capture) {
   run.run();
 #endif
   capture_outcome outcome = outcome_of(run);
+  outcome.found_entries = run.found_entries();
   outcome.undecided = run.found_entries() == 0 && run.undecided_lines() > 0;
   return outcome;
 }
 
 capture_outcome engine::convert_default(const capture_input& capture) {
 #ifdef LISTPREP_THREADS
-  const bool watched = capture.lines != nullptr || capture.entries != nullptr;
+  // Chunks know not where their lines stand in the capture, which records
+  // that say where each entry came from need.
+  const bool watched = capture.lines != nullptr ||
+                       capture.entries != nullptr ||
+                       format_of(config_.format).provenance;
   if (capture.positions != nullptr && threads_ > 0 && !watched) {
     chunked_conversion run(*capture.positions, capture.size, output_, echo_,
                            config_);
@@ -70,6 +76,7 @@ capture_outcome engine::convert_default(const capture_input& capture) {
 #endif
   conversion run(capture.stream, output_, echo_, config_);
   run.observe(capture.lines, capture.entries);
+  run.name_source(capture.name);
   run.run();
   capture_outcome outcome = outcome_of(run);
   outcome.other_layout = !outcome.read_failed && other_layout(capture);

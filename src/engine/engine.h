@@ -26,6 +26,9 @@ struct capture_input {
   explicit capture_input(byte_source& bytes) : stream(bytes) {}
 
   byte_source& stream;  // its bytes, in order
+  // As the command line names it ("-" for standard input), for the records
+  // that say where each entry came from.
+  std::string_view name = "-";
   // The same bytes at any position (a regular file), or none (a pipe).
   positional_source* positions = nullptr;
   std::uint64_t size = 0;  // the bytes POSITIONS holds
@@ -44,6 +47,7 @@ struct capture_outcome {
   bool read_failed = false;
   int read_error = 0;  // errno of a failed read where known, else 0
   std::size_t entries = 0;
+  std::size_t found_entries = 0;  // of them, read by the inferred layout's rules
   bool saw_screen_codes = false;
   bool undecided = false;     // the inferred layout could not be told
   bool other_layout = false;  // another layout would read it better

@@ -28,8 +28,9 @@ void conversion::split_entry() {
   gather_continuation(rest);
 }
 
-void conversion::write_found(const auto_entry& entry) {
+void conversion::write_found(const auto_entry& entry, std::size_t line) {
   found_ = &entry;
+  found_line_ = line;
   current_.name = std::string_view(entry.name).substr(0, kRawLineLength);
   char digits[24];
   std::string_view size =
