@@ -1101,6 +1101,56 @@ TEST(Command, Table) {
        {{"a", "Files\r\r\nA.ZIP  1  2  x\r\r\n"},
         {"m", "B.ZIP  3  4  y\r"},
         {"newlist.dat", kListingA + "B.ZIP               3  4         y\r\n"}}},
+      {"--explain: a line a capture line, with the reason or the entry's "
+       "name; nothing is written",
+       "--explain a -q b",
+       nullptr,
+       {{"a", kCaptureA}, {"b", kCaptureB}},
+       0,
+       "a:1: dropped: lowercase\na:2: entry: A.ZIP\n"
+       "b:1: entry: B.ZIP\nb:2: continued: B.ZIP\n",
+       "",
+       {{"a", kCaptureA}, {"b", kCaptureB}}},
+      {"--explain with --layout=auto, --screen and standard input",
+       "--explain -l auto --screen - c",
+       &kCaptureB,
+       {{"c", "\x1b[1mC.ZIP\x1b[0m  5  6  z\r\n"}},
+       0,
+       "-:1: entry: B.ZIP\n-:2: continued: B.ZIP\nc:1: entry: C.ZIP\n",
+       "listprep: standard input: the layout could not be told; read in the "
+       "default layout\n"
+       "listprep: c: the layout could not be told; read in the default "
+       "layout\n",
+       {{"c", "\x1b[1mC.ZIP\x1b[0m  5  6  z\r\n"}}},
+      {"--explain of a capture that cannot be opened: no old message on "
+       "standard output",
+       "--explain missing",
+       nullptr,
+       {},
+       1,
+       "",
+       "listprep: cannot open missing: No such file or directory\n",
+       {}},
+      {"-v: each capture summed up on standard error",
+       "-v -q a b",
+       nullptr,
+       {{"a", kCaptureA}, {"b", kCaptureB}},
+       0,
+       "",
+       "listprep: a: read in the default layout; 1 entry; 1 line dropped "
+       "(lowercase 1)\n"
+       "listprep: b: read in the default layout; 1 entry; 0 lines dropped\n",
+       {{"a", kCaptureA}, {"b", kCaptureB}, {"newlist.dat", kListingA + kListingB}}},
+      {"-f json from standard input: the records' source is -",
+       "-f json -o - -",
+       &kCaptureA,
+       {},
+       0,
+       R"({"name":"A.ZIP","size":"1","date":"2","description":"x",)"
+       R"("size_bytes":1,"date_iso":null,"source":"-","line":2})"
+       "\n",
+       "",
+       {}},
   };
   for (const command_case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -1314,6 +1364,51 @@ TEST(Command, UnreadableCaptureOrDirectoryIsNamedWithTheReason) {
             "listprep: cannot create newlist.dat: Permission denied\n");
   EXPECT_EQ(read_file(work.path() / "newlist.dat"), kOld);
   EXPECT_EQ(work.names(), "capture newlist.dat secret ");
+}
+
+// The example capture, explained: what became of every one of its lines.
+TEST(Command, ExplainsTheExampleCaptureLineForLine) {
+  scratch_dir work;
+  fs::copy_file(LISTPREP_EXAMPLE, work.path() / "capture.txt");
+  const split_result result =
+      run_listprep(work.path(), "--explain capture.txt");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  std::string expected;
+  for (const char* line : {
+       "1: dropped: prose\n",
+       "2: dropped: blank\n",
+       "3: dropped: prompt\n",
+       "4: dropped: prompt\n",
+       "5: dropped: prompt\n",
+       "6: dropped: blank\n",
+       "7: dropped: header\n",
+       "8: dropped: separator\n",
+       "9: dropped: header\n",
+       "10: dropped: separator\n",
+       "11: entry: UTILS12.EXE\n",
+       "12: continued: UTILS12.EXE\n",
+       "13: continued: UTILS12.EXE\n",
+       "14: continued: UTILS12.EXE\n",
+       "15: entry: ARJ241.EXE\n",
+       "16: continued: ARJ241.EXE\n",
+       "17: entry: LHA213.EXE\n",
+       "18: entry: GAME.ZIP\n",
+       "19: entry: QM.ZIP\n",
+       "20: dropped: blank\n",
+       "21: dropped: prompt\n",
+       "22: entry: ZOO210.EXE\n",
+       "23: continued: ZOO210.EXE\n",
+       "24: dropped: status\n",
+       "25: dropped: blank\n",
+       "26: dropped: prompt\n",
+       "27: dropped: prose\n",
+       "28: dropped: modem\n",
+       }) {
+    expected += std::string("capture.txt:") + line;
+  }
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(work.names(), "capture.txt ");
 }
 
 }  // namespace

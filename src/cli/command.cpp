@@ -54,6 +54,9 @@ unsigned reopened_standard = 0;
 // has been put in place.
 char temp_name[4096];
 volatile std::sig_atomic_t temp_exists = 0;
+// A new catalogue's journal beside it (temp_name and "-journal"), which
+// goes with it; empty for a listing.
+char temp_journal[4096 + 8];
 
 // The signals that end the program and that it can see: each removes the
 // temporary listing first.  SIGKILL cannot be seen.
@@ -71,8 +74,10 @@ extern "C" void on_terminate(int signal_number) {
   if (temp_exists != 0) {
 #ifdef _WIN32
     _unlink(temp_name);
+    if (temp_journal[0] != '\0') _unlink(temp_journal);
 #else
     unlink(temp_name);
+    if (temp_journal[0] != '\0') unlink(temp_journal);
 #endif
   }
   std::signal(signal_number, SIG_DFL);
@@ -202,8 +207,10 @@ bool open_captures(const command_options& options, const command_system& sys,
     if (capture.file == nullptr) {
       const int error = errno != 0 ? errno : ENOENT;
       // The old message stays on standard output, where callers look for
-      // it, unless that carries the listing.
-      if (!options.listing_to_stdout()) say(sys.out, "File not found");
+      // it, unless that carries the listing or the explanation.
+      if (!options.listing_to_stdout() && !options.explain) {
+        say(sys.out, "File not found");
+      }
       report(sys.err, "cannot open " + name, error);
       all = false;
       continue;
@@ -314,14 +321,13 @@ class run_watch final : public line_observer, public entry_observer {
   void summarize(const std::string& name, const capture_outcome& run) {
     std::string text = std::string(kProgramName) + ": " + shown(name) + ": ";
     if (options_.layout == layout_kind::automatic) {
-      text += "read with --layout=auto; " + std::to_string(run.entries) +
-              " entries (" + std::to_string(run.found_entries) +
+      text += "read with --layout=auto; " + counted(run.entries, "entry") +
+              " (" + std::to_string(run.found_entries) +
               " by the inferred layout's rules, " +
               std::to_string(run.entries - run.found_entries) +
               " by the default layout's)";
     } else {
-      text += "read in the default layout; " + std::to_string(run.entries) +
-              " entries";
+      text += "read in the default layout; " + counted(run.entries, "entry");
     }
     std::size_t all = 0;
     std::string reasons;
@@ -332,9 +338,19 @@ class run_watch final : public line_observer, public entry_observer {
       reasons += std::string(kReasonWords[r]) + " " +
                  std::to_string(dropped_[r]);
     }
-    text += "; " + std::to_string(all) + " lines dropped";
+    text += "; " + counted(all, "line") + " dropped";
     if (!reasons.empty()) text += " (" + reasons + ")";
     say(err_, text);
+  }
+
+  // "1 entry", "2 entries", "1 line", "0 lines".
+  static std::string counted(std::size_t count, std::string_view noun) {
+    std::string text = std::to_string(count) + " ";
+    if (count == 1) return text.append(noun);
+    if (noun.ends_with('y')) {
+      return text.append(noun.substr(0, noun.size() - 1)).append("ies");
+    }
+    return text.append(noun).append("s");
   }
 
   const command_options& options_;
@@ -666,6 +682,7 @@ std::FILE* create_temp(const std::string& target, const command_system& sys) {
 
 void discard_temp() {
   std::remove(temp_name);
+  if (temp_journal[0] != '\0') std::remove(temp_journal);
   temp_exists = 0;
 }
 
@@ -901,6 +918,11 @@ int convert_to_catalogue(const command_options& options,
     }
     std::fclose(made);
     path = temp_name;
+    {
+      const signals_held held;
+      std::snprintf(temp_journal, sizeof temp_journal, "%s-journal",
+                    temp_name);
+    }
   }
   std::string error;
   std::unique_ptr<catalogue> rows = catalogue::open(path, fresh, error);
