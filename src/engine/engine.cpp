@@ -59,14 +59,11 @@ capture_outcome engine::convert_inferred(const capture_input& capture) {
 
 capture_outcome engine::convert_default(const capture_input& capture) {
 #ifdef LISTPREP_THREADS
-  // Chunks know not where their lines stand in the capture, which records
-  // that say where each entry came from need.
-  const bool watched = capture.lines != nullptr ||
-                       capture.entries != nullptr ||
-                       format_of(config_.format).provenance;
+  const bool watched = capture.lines != nullptr || capture.entries != nullptr;
   if (capture.positions != nullptr && threads_ > 0 && !watched) {
     chunked_conversion run(*capture.positions, capture.size, output_, echo_,
                            config_);
+    run.name_source(capture.name);
     run.run();
     capture_outcome outcome = outcome_of(run);
     outcome.read_error = run.read_error();

@@ -16,6 +16,13 @@ namespace {
 // "LPCT": what the database's application_id says it was made by.
 constexpr int kApplicationId = 0x4c504354;
 
+// The indexes a catalogue keeps beside its tables: made after the rows of a
+// new catalogue, which is quicker than keeping them up to date row by row.
+constexpr const char* kIndexes = R"sql(
+CREATE INDEX entries_by_name ON entries(name);
+CREATE INDEX entries_by_date ON entries(date_iso);
+)sql";
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE captures (
   id INTEGER PRIMARY KEY,
@@ -42,8 +49,6 @@ CREATE TABLE entries (
   fields TEXT NOT NULL
 );
 CREATE INDEX entries_by_capture ON entries(capture, line);
-CREATE INDEX entries_by_name ON entries(name);
-CREATE INDEX entries_by_date ON entries(date_iso);
 CREATE VIRTUAL TABLE entries_text USING fts5(
   name, description, content='entries', content_rowid='id');
 )sql";
@@ -82,6 +87,7 @@ class catalogue::state final : public entry_observer, public line_observer {
  public:
   sqlite3* db = nullptr;
   bool in_transaction = false;
+  bool fresh = false;  // a new catalogue, its indexes not made yet
   std::string error;
   statement add_entry;
   statement add_text;
@@ -198,6 +204,14 @@ std::unique_ptr<catalogue> catalogue::open(const std::string& path, bool fresh,
     return nullptr;
   }
   sqlite3_busy_timeout(s->db, 1000);
+  // A cache that holds the indexes' pages as a large run adds to them
+  // (24 MiB, in the program's memory bound).  A new catalogue is a
+  // temporary file, removed if the run fails: it needs no journal to be
+  // rolled back, and is written out as a new listing is, without waiting
+  // for the disk; an existing one waits, so that a commit is lasting.
+  s->run("PRAGMA cache_size = -24576");
+  if (fresh) s->run("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+  s->fresh = fresh;
   if (sqlite3_db_readonly(s->db, "main") == 1) {
     error = "the file is read-only";
     return nullptr;
@@ -315,6 +329,7 @@ bool catalogue::commit() {
   if (!s.error.empty()) return false;
   s.add_entry.reset();
   s.add_text.reset();
+  if (s.fresh && !s.run(kIndexes)) return false;
   if (!s.run("COMMIT")) return false;
   s.in_transaction = false;
   return true;
