@@ -247,9 +247,15 @@ TEST(Catalogue, ARunEndedBySigintLeavesTheCatalogueAsItWas) {
     for (int i = 0; i < 20000; ++i) {
       lines += "F" + std::to_string(i) + ".ZIP  1  01-01-93  text\r\n";
     }
+    // An existing catalogue's journal, or a new one's temporary file, once
+    // rows have been written to it.
     const auto journal_seen = [&] {
       for (const auto& e : fs::directory_iterator(work.path())) {
-        if (e.path().filename().string().ends_with("-journal")) return true;
+        const std::string name = e.path().filename().string();
+        if (name.ends_with("-journal") ||
+            (name.starts_with("new.sqlite.") && e.file_size() > 0)) {
+          return true;
+        }
       }
       return false;
     };
@@ -273,6 +279,9 @@ TEST(Catalogue, ARunEndedBySigintLeavesTheCatalogueAsItWas) {
       EXPECT_EQ(query(db, rows), "1\n1\n");
     }
   }
+  // A journal the ended run left is SQLite's to clear: the next run does.
+  ASSERT_EQ(run_listprep(work.path(), "-q -f sqlite a").status, 0);
+  EXPECT_EQ(query(db, rows), "1\n1\n");
   EXPECT_EQ(work.names(), "a newlist.sqlite ");
 }
 
