@@ -1218,7 +1218,8 @@ TEST(Command, HelpListsEveryOptionOnStandardOutput) {
       << help.out;
   for (const char* option :
        {"-f, --format=FORMAT", "-l, --layout=LAYOUT", "-o, --output=FILE",
-        "-q, --quiet", "-s, --screen", "--help", "--version"}) {
+        "-q, --quiet", "-s, --screen", "--explain", "-v, --verbose", "--help",
+        "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   // A line for each format and layout, with its name, file and help.
