@@ -33,10 +33,10 @@ const std::string kCaptureB = "B.ZIP  3  4  y\r\n   more words\r\n";
 const std::string kCaptureC = "C.ZIP  5  01-02-93  zoo keeper\r\n";
 
 split_result run_listprep(const fs::path& dir, const std::string& args) {
-  return testing::run_shell_split(
-      "cd " + shell_quoted(dir.string()) + " && " LISTPREP_EXE " " + args +
-          " < /dev/null",
-      dir.string() + ".run");
+  return testing::run_shell_split("cd " + shell_quoted(dir.string()) +
+                                      " && " LISTPREP_EXE " " + args +
+                                      " < /dev/null",
+                                  dir.string() + ".run");
 }
 
 // The rows SQL gives from the database at PATH, each as its columns joined
@@ -80,13 +80,14 @@ TEST(Catalogue, HoldsTheCapturesTheirEntriesAndAFullTextIndex) {
   const fs::path db = work.path() / "newlist.sqlite";
   EXPECT_EQ(query(db, "PRAGMA integrity_check"), "ok\n");
   EXPECT_EQ(query(db, "PRAGMA user_version"), "1\n");
-  EXPECT_EQ(query(db,
-                  "SELECT name, size, sha256, layout, entries, dropped, "
-                  "length(converted_at) FROM captures ORDER BY id"),
-            "a|23|c7df4e76f33c441e984a11f7a6fd4eb576aae52fc93dd2885241d2e9155e97"
-            "e8|design|1|{\"lowercase\":1}|20\n"
-            "b|31|0a558dd0401eeee73b2b3c5c95eef290d5945fed0e0ee2706306f6b5d6e7"
-            "36d9|design|1|{}|20\n");
+  EXPECT_EQ(
+      query(db,
+            "SELECT name, size, sha256, layout, entries, dropped, "
+            "length(converted_at) FROM captures ORDER BY id"),
+      "a|23|c7df4e76f33c441e984a11f7a6fd4eb576aae52fc93dd2885241d2e9155e97"
+      "e8|design|1|{\"lowercase\":1}|20\n"
+      "b|31|0a558dd0401eeee73b2b3c5c95eef290d5945fed0e0ee2706306f6b5d6e7"
+      "36d9|design|1|{}|20\n");
   EXPECT_EQ(query(db,
                   "SELECT c.name, e.line, e.name, e.size, e.date, "
                   "e.description, e.size_bytes, e.date_iso, e.fields "
@@ -221,8 +222,9 @@ TEST(Catalogue, ARunEndedBySigintLeavesTheCatalogueAsItWas) {
   write_file(work.path() / "a", kCaptureA);
   const fs::path db = work.path() / "newlist.sqlite";
   ASSERT_EQ(run_listprep(work.path(), "-q -f sqlite a").status, 0);
-  const std::string rows = "SELECT count(*) FROM captures; "
-                           "SELECT count(*) FROM entries";
+  const std::string rows =
+      "SELECT count(*) FROM captures; "
+      "SELECT count(*) FROM entries";
   ASSERT_EQ(query(db, rows), "1\n1\n");
   // A run that adds many entries from a pipe, ended while they are written:
   // once the transaction has changed the database (its journal is there).

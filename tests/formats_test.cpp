@@ -307,9 +307,10 @@ TEST(Formats, ColumnsOfTheInferredLayout) {
   bare.name = "A.ZIP";
   {
     record_writer writer(config);
-    EXPECT_EQ(writer.record(found),
-              "ADDICTIO.ZIP,\"4,298\",19-May-9,BBS Addiction,4298,1992-05-19,"
-              "2,new,\"cost=Free; uploader=J\u00e9R\"\"OME; X\",area 4.txt,21\r\n");
+    EXPECT_EQ(
+        writer.record(found),
+        "ADDICTIO.ZIP,\"4,298\",19-May-9,BBS Addiction,4298,1992-05-19,"
+        "2,new,\"cost=Free; uploader=J\u00e9R\"\"OME; X\",area 4.txt,21\r\n");
     EXPECT_EQ(writer.record(bare), "A.ZIP,,,,,,,,,,0\r\n");
   }
   config.format = output_format::json;

@@ -305,7 +305,8 @@ class run_watch final : public line_observer, public entry_observer {
     }
     if (explanation_) explanation_->line(line, role, reason, entry);
 #ifdef LISTPREP_SQLITE
-    if (catalogue_ != nullptr) catalogue_->lines().line(line, role, reason, entry);
+    if (catalogue_ != nullptr)
+      catalogue_->lines().line(line, role, reason, entry);
 #endif
   }
   void entry(std::size_t entry, const record_fields& fields) override {
@@ -335,8 +336,8 @@ class run_watch final : public line_observer, public entry_observer {
       if (dropped_[r] == 0) continue;
       all += dropped_[r];
       if (!reasons.empty()) reasons += ", ";
-      reasons += std::string(kReasonWords[r]) + " " +
-                 std::to_string(dropped_[r]);
+      reasons +=
+          std::string(kReasonWords[r]) + " " + std::to_string(dropped_[r]);
     }
     text += "; " + counted(all, "line") + " dropped";
     if (!reasons.empty()) text += " (" + reasons + ")";
@@ -920,8 +921,7 @@ int convert_to_catalogue(const command_options& options,
     path = temp_name;
     {
       const signals_held held;
-      std::snprintf(temp_journal, sizeof temp_journal, "%s-journal",
-                    temp_name);
+      std::snprintf(temp_journal, sizeof temp_journal, "%s-journal", temp_name);
     }
   }
   std::string error;

@@ -230,7 +230,8 @@ parsed_command_line parse_command_line(int argc, char** argv) {
         if (!find_format(optarg, options.format)) {
           parsed.what = parsed_command_line::action::usage_error;
           parsed.error = choice_error("format", optarg, format_table());
-          if (!kCatalogueBuilt && std::string_view(optarg) == kCatalogueFormat) {
+          if (!kCatalogueBuilt &&
+              std::string_view(optarg) == kCatalogueFormat) {
             parsed.error += "; this build of listprep has no SQLite";
           }
           return parsed;

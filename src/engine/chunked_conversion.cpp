@@ -318,18 +318,18 @@ void chunked_conversion::schedule::run() {
 }
 
 std::size_t chunked_conversion::schedule::count_lines(std::uint64_t first,
-                                                     std::uint64_t last,
-                                                     byte_block& buffer) {
+                                                      std::uint64_t last,
+                                                      byte_block& buffer) {
   const line_ends ends(cr_ends_lines_);
   std::size_t lines = 0;
   bool after_cr = false;
   while (first < last) {
     int error = 0;
-    const std::ptrdiff_t n = read_fully(
-        owner_.capture_, buffer.data(),
-        static_cast<std::size_t>(
-            std::min<std::uint64_t>(buffer.size(), last - first)),
-        first, error);
+    const std::ptrdiff_t n =
+        read_fully(owner_.capture_, buffer.data(),
+                   static_cast<std::size_t>(
+                       std::min<std::uint64_t>(buffer.size(), last - first)),
+                   first, error);
     // The conversion meets a failed read itself, in its place in the order.
     if (n <= 0) break;
     const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));

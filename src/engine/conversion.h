@@ -96,17 +96,15 @@ class conversion {
   // are until this is called.  Call it before run().
   void observe(line_observer* lines, entry_observer* entries) {
     line_counter_.target = lines;
-    lines_watch_ = lines != nullptr || line_counter_.counts ? &line_counter_
-                                                            : nullptr;
+    lines_watch_ =
+        lines != nullptr || line_counter_.counts ? &line_counter_ : nullptr;
     entries_watch_ = entries;
   }
   // Names the capture as its records show it (csv's source column).
   void name_source(std::string_view name) { source_ = name; }
   // The lines of the capture before the source's first line: records count
   // their lines over the whole capture.
-  void start_at_line(std::size_t lines_before) {
-    lines_before_ = lines_before;
-  }
+  void start_at_line(std::size_t lines_before) { lines_before_ = lines_before; }
 
  private:
   friend list_entry read_entry(std::string_view capture);
@@ -207,11 +205,11 @@ class conversion {
   line_counter line_counter_;
   line_observer* lines_watch_ = nullptr;  // &line_counter_, or none
   entry_observer* entries_watch_ = nullptr;
-  std::size_t line_number_ = 0;  // of the line the next piece belongs to
-  bool line_started_ = true;     // the next piece starts a line
+  std::size_t line_number_ = 0;    // of the line the next piece belongs to
+  bool line_started_ = true;       // the next piece starts a line
   std::string_view source_ = "-";  // the capture's name, for the records
-  std::size_t lines_before_ = 0;    // lines of the capture before the source's
-  std::size_t found_line_ = 0;      // where the found entry being written starts
+  std::size_t lines_before_ = 0;   // lines of the capture before the source's
+  std::size_t found_line_ = 0;     // where the found entry being written starts
 };
 
 // Outcome of an in-memory conversion.

@@ -47,7 +47,8 @@ struct capture_outcome {
   bool read_failed = false;
   int read_error = 0;  // errno of a failed read where known, else 0
   std::size_t entries = 0;
-  std::size_t found_entries = 0;  // of them, read by the inferred layout's rules
+  std::size_t found_entries =
+      0;  // of them, read by the inferred layout's rules
   bool saw_screen_codes = false;
   bool undecided = false;     // the inferred layout could not be told
   bool other_layout = false;  // another layout would read it better

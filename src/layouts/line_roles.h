@@ -39,8 +39,8 @@ enum class drop_reason : unsigned char {
 inline constexpr std::string_view kRoleWords[] = {"entry", "continued",
                                                   "fields", "dropped"};
 inline constexpr std::string_view kReasonWords[] = {
-    "",       "blank",  "separator", "header",    "total",    "prompt", "modem",
-    "status", "prose",  "lowercase", "number",    "indented", "other",
+    "",       "blank", "separator", "header", "total",    "prompt", "modem",
+    "status", "prose", "lowercase", "number", "indented", "other",
 };
 static_assert(std::size(kReasonWords) ==
               static_cast<std::size_t>(drop_reason::other) + 1);

@@ -100,7 +100,8 @@ class catalogue::state final : public entry_observer, public line_observer {
     add_entry.reset();
     add_text.reset();
     if (db != nullptr) {
-      if (in_transaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (in_transaction)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       sqlite3_close(db);
     }
   }
@@ -134,9 +135,8 @@ class catalogue::state final : public entry_observer, public line_observer {
     return sqlite3_column_int64(query.get(), 0);
   }
   bool bind_text(sqlite3_stmt* s, int at, const std::string& text) {
-    return check(sqlite3_bind_text(s, at, text.data(),
-                                   static_cast<int>(text.size()),
-                                   SQLITE_STATIC));
+    return check(sqlite3_bind_text(
+        s, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
   }
   bool step(sqlite3_stmt* s) {
     const bool ok = check(sqlite3_step(s));
@@ -169,7 +169,8 @@ class catalogue::state final : public entry_observer, public line_observer {
     fields_json = "{}";
     if (!fields.fields.empty()) {
       nlohmann::ordered_json object = nlohmann::ordered_json::object();
-      std::string key, value;
+      std::string key;
+      std::string value;
       for (const record_pair& pair : fields.fields) {
         object[utf8_of(pair.first, key)] = utf8_of(pair.second, value);
       }
@@ -197,8 +198,8 @@ std::unique_ptr<catalogue> catalogue::open(const std::string& path, bool fresh,
                                            std::string& error) {
   auto s = std::make_unique<state>();
   // Never creates a file: a fresh one was made already.
-  const int opened = sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE,
-                                     nullptr);
+  const int opened =
+      sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE, nullptr);
   if (!s->check(opened)) {
     error = s->error;
     return nullptr;
@@ -232,19 +233,21 @@ std::unique_ptr<catalogue> catalogue::open(const std::string& path, bool fresh,
       s->error = "not a catalogue of listprep's";
       ok = false;
     } else if (version != kCatalogueSchema) {
-      s->error = "a catalogue of schema " + std::to_string(version) +
-                 ", not " + std::to_string(kCatalogueSchema);
+      s->error = "a catalogue of schema " + std::to_string(version) + ", not " +
+                 std::to_string(kCatalogueSchema);
       ok = false;
     }
   }
   ok = ok &&
-       s->prepare("INSERT INTO entries (capture, line, name, size, date, "
-                  "description, size_bytes, date_iso, downloads, flags, "
-                  "fields) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                  s->add_entry) &&
-       s->prepare("INSERT INTO entries_text (rowid, name, description) "
-                  "VALUES (?, ?, ?)",
-                  s->add_text);
+       s->prepare(
+           "INSERT INTO entries (capture, line, name, size, date, "
+           "description, size_bytes, date_iso, downloads, flags, "
+           "fields) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           s->add_entry) &&
+       s->prepare(
+           "INSERT INTO entries_text (rowid, name, description) "
+           "VALUES (?, ?, ?)",
+           s->add_text);
   if (!ok) {
     error = s->error;
     return nullptr;
@@ -261,7 +264,8 @@ bool catalogue::begin_capture(std::string_view name, std::string_view layout) {
                  add)) {
     return false;
   }
-  std::string utf8, layout_text(layout);
+  std::string utf8;
+  const std::string layout_text(layout);
   const std::string when = now_utc();
   s.bind_text(add.get(), 1, utf8_of(name, utf8));
   s.bind_text(add.get(), 2, layout_text);
@@ -290,7 +294,9 @@ bool catalogue::end_capture(std::uint64_t size, std::string_view sha,
     replaced.push_back(sqlite3_column_int64(old.get(), 0));
   }
   for (const std::int64_t id : replaced) {
-    statement forget_text, forget_entries, forget_capture;
+    statement forget_text;
+    statement forget_entries;
+    statement forget_capture;
     if (!s.prepare("INSERT INTO entries_text (entries_text, rowid, name, "
                    "description) SELECT 'delete', id, name, description "
                    "FROM entries WHERE capture = ?",
@@ -299,8 +305,8 @@ bool catalogue::end_capture(std::uint64_t size, std::string_view sha,
         !s.prepare("DELETE FROM captures WHERE id = ?", forget_capture)) {
       return false;
     }
-    for (sqlite3_stmt* step : {forget_text.get(), forget_entries.get(),
-                               forget_capture.get()}) {
+    for (sqlite3_stmt* step :
+         {forget_text.get(), forget_entries.get(), forget_capture.get()}) {
       sqlite3_bind_int64(step, 1, id);
       if (!s.step(step)) return false;
     }

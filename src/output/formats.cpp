@@ -149,20 +149,18 @@ void json_record_of(const record_fields& fields,
                     record_buffers& buffers);
 
 constexpr format_row kFormats[] = {
-    {output_format::listing, "listing", "newlist.dat",
-     "the fixed-column listing (the default)", false, nullptr, nullptr},
-    {output_format::files_bbs, "files-bbs", "files.bbs",
-     "name and description on one line", false, nullptr, files_bbs_record},
-    {output_format::csv, "csv", "newlist.csv",
-     "comma-separated values with a header, UTF-8", true, csv_header,
-     csv_record},
-    {output_format::json, "json", "newlist.jsonl",
-     "JSON Lines, one object an entry, UTF-8", true, nullptr, json_record_of},
+    {output_format::listing, false, "listing", "newlist.dat",
+     "the fixed-column listing (the default)", nullptr, nullptr},
+    {output_format::files_bbs, false, "files-bbs", "files.bbs",
+     "name and description on one line", nullptr, files_bbs_record},
+    {output_format::csv, true, "csv", "newlist.csv",
+     "comma-separated values with a header, UTF-8", csv_header, csv_record},
+    {output_format::json, true, "json", "newlist.jsonl",
+     "JSON Lines, one object an entry, UTF-8", nullptr, json_record_of},
 #ifdef LISTPREP_SQLITE
     // Its rows are written by the catalogue, not as records of bytes.
-    {output_format::sqlite, kCatalogueFormat, "newlist.sqlite",
-     "a SQLite catalogue with full-text search", true, nullptr,
-     nullptr},
+    {output_format::sqlite, true, kCatalogueFormat, "newlist.sqlite",
+     "a SQLite catalogue with full-text search", nullptr, nullptr},
 #endif
 };
 

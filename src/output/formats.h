@@ -113,12 +113,12 @@ struct record_buffers {
 // lays its entries out in columns itself.
 struct format_row {
   output_format format;
-  std::string_view name;          // as -f names it
-  std::string_view default_file;  // where the output goes without -o
-  std::string_view help;          // one line for --help and the manual
   // The records hold the columns of record_columns, which end with where
   // each entry came from: the conversion counts the capture's lines.
   bool provenance;
+  std::string_view name;          // as -f names it
+  std::string_view default_file;  // where the output goes without -o
+  std::string_view help;          // one line for --help and the manual
   // Appends to OUT what the output starts with, before the first record,
   // for records of COLUMNS (csv's header line); nullptr for no header.
   void (*header)(std::span<const record_column> columns, std::string& out);
