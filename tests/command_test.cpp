@@ -1143,6 +1143,16 @@ TEST(Command, Table) {
        {{"a", kCaptureA},
         {"b", kCaptureB},
         {"newlist.dat", kListingA + kListingB}}},
+      {"-v with --layout=auto: the entries by the family that read them",
+       "-v -q -l auto -o - o",
+       nullptr,
+       {{"o", kOtherLayout}},
+       0,
+       kOtherListing,
+       "listprep: o: read with --layout=auto; 12 entries (12 by the inferred "
+       "layout's rules: name-fields 12; 0 by the default layout's); 2 lines "
+       "dropped (blank 1, header 1)\n",
+       {{"o", kOtherLayout}}},
       {"-f json from standard input: the records' source is -",
        "-f json -o - -",
        &kCaptureA,

@@ -324,8 +324,13 @@ class run_watch final : public line_observer, public entry_observer {
     if (options_.layout == layout_kind::automatic) {
       text += "read with --layout=auto; " + counted(run.entries, "entry") +
               " (" + std::to_string(run.found_entries) +
-              " by the inferred layout's rules, " +
-              std::to_string(run.entries - run.found_entries) +
+              " by the inferred layout's rules";
+      for (std::size_t f = 0; f < run.families.size(); ++f) {
+        text += f == 0 ? ": " : ", ";
+        text += std::string(run.families[f].first) + " " +
+                std::to_string(run.families[f].second);
+      }
+      text += "; " + std::to_string(run.entries - run.found_entries) +
               " by the default layout's)";
     } else {
       text += "read in the default layout; " + counted(run.entries, "entry");

@@ -461,6 +461,8 @@ void auto_conversion::write_window(const window_reading& window) {
                             lines_before_ + found[next_entry].first_line);
         ++entries_;
         ++found_entries_;
+        ++family_entries_[std::min<std::size_t>(found[next_entry].family,
+                                                inferred::kFamilies - 1)];
       }
       ++next_entry;
     }

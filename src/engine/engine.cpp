@@ -53,6 +53,12 @@ capture_outcome engine::convert_inferred(const capture_input& capture) {
 #endif
   capture_outcome outcome = outcome_of(run);
   outcome.found_entries = run.found_entries();
+  for (std::size_t f = 0; f < inferred::kFamilies; ++f) {
+    if (run.family_entries()[f] > 0) {
+      outcome.families.emplace_back(inferred::kFamilyRows[f].name,
+                                    run.family_entries()[f]);
+    }
+  }
   outcome.undecided = run.found_entries() == 0 && run.undecided_lines() > 0;
   return outcome;
 }

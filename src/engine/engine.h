@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/conversion.h"
 #include "io/capture_reader.h"
@@ -47,8 +49,11 @@ struct capture_outcome {
   bool read_failed = false;
   int read_error = 0;  // errno of a failed read where known, else 0
   std::size_t entries = 0;
-  std::size_t found_entries =
-      0;  // of them, read by the inferred layout's rules
+  // Of them, those read by the inferred layout's rules, and those by the
+  // family of their first line: its name and count, for each family that
+  // found any.
+  std::size_t found_entries = 0;
+  std::vector<std::pair<std::string_view, std::size_t>> families;
   bool saw_screen_codes = false;
   bool undecided = false;     // the inferred layout could not be told
   bool other_layout = false;  // another layout would read it better
