@@ -177,12 +177,7 @@ class catalogue::state final : public entry_observer, public line_observer {
       fields_json = object.dump();
     }
     bind_text(s, 11, fields_json);
-    if (!step(s)) return;
-    sqlite3_stmt* t = add_text.get();
-    sqlite3_bind_int64(t, 1, sqlite3_last_insert_rowid(db));
-    bind_text(t, 2, name_utf8);
-    bind_text(t, 3, text_utf8);
-    step(t);
+    step(s);
   }
 
   void line(std::size_t /*line*/, line_role role, drop_reason reason,
@@ -246,7 +241,7 @@ std::unique_ptr<catalogue> catalogue::open(const std::string& path, bool fresh,
            s->add_entry) &&
        s->prepare(
            "INSERT INTO entries_text (rowid, name, description) "
-           "VALUES (?, ?, ?)",
+           "SELECT id, name, description FROM entries WHERE capture = ?",
            s->add_text);
   if (!ok) {
     error = s->error;
@@ -311,6 +306,10 @@ bool catalogue::end_capture(std::uint64_t size, std::string_view sha,
       if (!s.step(step)) return false;
     }
   }
+  // The capture's entries go into the text index at once, which is quicker
+  // than an entry at a time.
+  sqlite3_bind_int64(s.add_text.get(), 1, s.capture);
+  if (!s.step(s.add_text.get())) return false;
   nlohmann::ordered_json dropped = nlohmann::ordered_json::object();
   for (std::size_t r = 1; r < s.dropped.size(); ++r) {
     if (s.dropped[r] > 0) dropped[std::string(kReasonWords[r])] = s.dropped[r];
