@@ -151,13 +151,26 @@ TEST(CaptureReader, LineEndsStepThroughTheReadersLines) {
       std::vector<std::string> read;
       std::string_view piece;
       bool line_open = false;
+      std::size_t ended = 0;  // lines the reader gave with their line end
       while (reader.read_line(piece, kPiece)) {
         if (!line_open) read.emplace_back();
         read.back().append(piece);
         line_open = piece.back() != '\n';
-        if (!line_open) read.back().pop_back();
+        if (!line_open) {
+          read.back().pop_back();
+          ++ended;
+        }
       }
       EXPECT_EQ(stepped, read);
+      // The line ends counted in two pieces, cut anywhere (inside a CR LF
+      // too), are the lines the reader ended.
+      const std::size_t cut = static_cast<std::size_t>(round) % (length + 1);
+      const std::string_view first = std::string_view(capture).substr(0, cut);
+      const std::string_view rest = std::string_view(capture).substr(cut);
+      EXPECT_EQ(
+          ends.count_ends(first, false) +
+              ends.count_ends(rest, !first.empty() && first.back() == '\r'),
+          ended);
       if (HasFailure()) return;
     }
   }
