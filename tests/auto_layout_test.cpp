@@ -406,6 +406,18 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          {{"size2", "10417"}, {"ratio", "2.3%"}, {"time", "19:02:36"}}},
         {"Desert.h1", "5406", 5406, "03-Jun-98", calendar_date{1998, 6, 3},
          std::nullopt, "", ""}}},
+      {"a site's files: a size and a path alone, folders between them",
+       "       460  /pub/fish/abstract\n"
+       "       Dir  /pub/fish/aquarium\n"
+       "    855399  /pub/fish/fishes0.540\n"
+       "     63628  /pub/fish/fishxref.lzh\n"
+       "     14274  /pub/fish/aquarium/aquariu1.lzh\n"
+       "       606  /pub/fish/readme\n",
+       5,
+       {{"/pub/fish/abstract", "460", 460, "", std::nullopt, std::nullopt, "",
+         ""},
+        {"/pub/fish/fishes0.540", "855399", 855399, "", std::nullopt,
+         std::nullopt, "", ""}}},
       {"a continuation line of a bar alone",
        "GAME.ZIP      12k  19-May-92  A fine game\n"
        "TOOL.ARJ      33k  20-May-92  A tool for all\n"

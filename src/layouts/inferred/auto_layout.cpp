@@ -103,7 +103,16 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
     return line_role::fields;
   }
   const char first = lines[n].empty() ? '\0' : lines[n][0];
-  const bool indented = first == ' ' || first == '\t';
+  bool indented = first == ' ' || first == '\t';
+  // The lines of a table whose names come last start as far in as its
+  // entry lines, sizes right-aligned: one that starts no further in is a
+  // row of the table ("Dir  /pub/fish"), not text of the entry above.
+  if (indented &&
+      entry.family == static_cast<std::uint8_t>(family::fields_first)) {
+    const std::string_view above = lines[entry.first_line];
+    indented =
+        lines[n].find_first_not_of(" \t") > above.find_first_not_of(" \t");
+  }
   const bool text_like = s.kind == line_kind::indented ||
                          s.kind == line_kind::text ||
                          (s.kind == line_kind::candidate && indented);

@@ -526,13 +526,27 @@ bool is_last_name(std::string_view word) {
   return shapes::is_name_with_extension(word);
 }
 
+// A path to a file, as the last word of a line of fields: folders, then a
+// file's name with or without its extension ("/ab20/fish/abstract").
+bool is_path_to_name(std::string_view word) {
+  const std::size_t slash = word.find_last_of("/\\");
+  if (slash == std::string_view::npos || slash + 1 == word.size()) {
+    return false;
+  }
+  const std::string_view name = word.substr(slash + 1);
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           c == '.' || c == '_' || c == '-';
+  });
+}
+
 // A line of fields and its name last: an archiver's list of members
 // ("   10664   10417  2.3% 03-Jun-98 19:02:36 +Desert.dmt"), a listing
 // with attributes first ("-a---  1184 14.03.1995 10:02:11 docs\\intro.txt").
 // Every word before the name is a field: sizes, a date, a time, a ratio, a
 // CRC, attributes; a size and a date at least.
 bool map_fields_first(const words& w, mapping& m) {
-  if (w.count < 3 || w.count > 9) return false;
+  if (w.count < 2 || w.count > 9) return false;
   const std::size_t last = w.count - 1;
   mapping found;
   // Most lines start with their name or text: their first word ends the
@@ -556,7 +570,11 @@ bool map_fields_first(const words& w, mapping& m) {
     if (field == nullptr || field->found()) return false;
     *field = {i, i + 1};
   }
-  if (!found.size.found() || !found.date.found() || !is_last_name(w[last])) {
+  // A size and a date before a name; or, on a line of a size and a path
+  // alone, a size before the path (a listing of an archive site's files).
+  const bool size_and_path = w.count == 2 && is_path_to_name(w[last]);
+  if (!found.size.found() || (!found.date.found() && !size_and_path) ||
+      (!size_and_path && !is_last_name(w[last]))) {
     return false;
   }
   found.kind = family::fields_first;
