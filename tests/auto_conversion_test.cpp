@@ -180,6 +180,36 @@ TEST(AutoConversion, ASecondSizeAndDateInTheTextIsNoEntry) {
   EXPECT_EQ(read.listing, convert(capture).listing);
 }
 
+// Blocks of labelled fields, a package list's: the default layout's rules
+// would take each label's first word for a name, and --layout=auto, left
+// to those rules, takes none of them; a listing it cannot read gives no
+// entry rather than made-up ones.
+TEST(AutoConversion, ALabelOnALineOfItsOwnIsNoEntry) {
+  std::string capture;
+  for (const char* name : {"GConf-3.2.6-arm-1.tgz", "M2Crypto-0.21.1.tgz"}) {
+    capture += std::string("PACKAGE NAME:  ") + name +
+               "\r\n"
+               "PACKAGE LOCATION:  ./slackware/l\r\n"
+               "PACKAGE SIZE (compressed):  1964 K\r\n"
+               "PACKAGE REQUIRED:  atk,bzip2,cairo\r\n"
+               "PACKAGE DESCRIPTION:\r\n"
+               "GConf: GConf (GNOME configuration library)\r\n"
+               "\r\n";
+  }
+  settings config;
+  config.layout = layout_kind::automatic;
+  const auto_outcome read = convert_auto(capture, config, 0);
+  EXPECT_EQ(read.console, "");
+  // The default layout's own reading is as it was.
+  EXPECT_EQ(convert(capture).console,
+            "PACKAGE\nPACKAGE\nPACKAGE\nPACKAGE\n"
+            "PACKAGE\nPACKAGE\nPACKAGE\nPACKAGE\n"
+            "PACKAGE\nPACKAGE\n");
+  // A file entry whose text has a label is an entry still.
+  const std::string entry = "GAME.ZIP  1234  01-01-93  Note: a game\r\n";
+  EXPECT_EQ(convert_auto(capture + entry, config, 0).console, "GAME.ZIP\n");
+}
+
 // A line longer than the longest window is never cut into lines: the
 // default layout's rules read it whole, in their pieces from its start, as they
 // read it without --layout.

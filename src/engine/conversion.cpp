@@ -60,7 +60,8 @@ void conversion::run() {
     const std::string_view view = raw_line_.substr(0, kClassificationView);
     if (!is_listing_line(view, config_.name_window) ||
         (config_.never_lines_dropped &&
-         never_an_entry(without_newline(raw_line_)))) {
+         (never_an_entry(without_newline(raw_line_)) ||
+          labels_a_field(without_newline(raw_line_))))) {
       if (lines_watch_ != nullptr) [[unlikely]] {
         note_line(raw_line_, line_role::dropped,
                   rejection_reason(view, config_.name_window));

@@ -58,6 +58,11 @@ void read_with_default_rules(const std::vector<std::string_view>& lines,
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::string_view rest = std::string_view(text).substr(starts[i]);
     if (!is_listing_line(rest.substr(0, kClassificationView), 0)) continue;
+    // As --layout=auto has those rules read an area: without the lines
+    // that never start an entry, nor a field's label.
+    if (never_an_entry(lines[first + i]) || labels_a_field(lines[first + i])) {
+      continue;
+    }
     const list_entry e = read_entry(rest);
     read_entry_fields f;
     f.name = e.name;
@@ -234,18 +239,22 @@ std::vector<listing_score> score_directory(const std::filesystem::path& dir) {
 void print_table(std::ostream& out, const std::vector<listing_score>& scores) {
   struct totals {
     std::size_t listings = 0, right = 0, total = 0, found = 0, expected = 0,
-                false_entries = 0;
+                false_entries = 0, over = 0;
   };
   std::map<std::string, totals> classes;
   totals all;
   char row[256];
+  // "over": entries read beyond those a person counts, each an entry made
+  // up (or a group split) at least.
   out << "listing                          class              fields   "
-         "found/expected  false  areas\n";
+         "found/expected  false   over  areas\n";
   for (const auto& s : scores) {
-    std::snprintf(
-        row, sizeof row, "%-32s %-18s %3zu/%-3zu %6zu/%-8zu %5zu  %s\n",
-        s.id.c_str(), s.listing_class.c_str(), s.fields_right, s.fields_total,
-        s.found, s.expected, s.false_entries, s.verdicts.substr(0, 20).c_str());
+    const std::size_t over = s.found > s.expected ? s.found - s.expected : 0;
+    std::snprintf(row, sizeof row,
+                  "%-32s %-18s %3zu/%-3zu %6zu/%-8zu %5zu %6zu  %s\n",
+                  s.id.c_str(), s.listing_class.c_str(), s.fields_right,
+                  s.fields_total, s.found, s.expected, s.false_entries, over,
+                  s.verdicts.substr(0, 20).c_str());
     out << row;
     for (totals* t : {&classes[s.listing_class], &all}) {
       ++t->listings;
@@ -254,19 +263,20 @@ void print_table(std::ostream& out, const std::vector<listing_score>& scores) {
       t->found += s.found;
       t->expected += s.expected;
       t->false_entries += s.false_entries;
+      t->over += s.found > s.expected ? s.found - s.expected : 0;
     }
   }
   out << "\nclass              listings  fields right      found/expected  "
-         "false\n";
+         "false   over\n";
   classes.emplace("ALL", all);
   for (const auto& [name, t] : classes) {
     std::snprintf(row, sizeof row,
-                  "%-18s %8zu  %5zu/%-5zu %5.1f%%  %6zu/%-7zu %5zu\n",
+                  "%-18s %8zu  %5zu/%-5zu %5.1f%%  %6zu/%-7zu %5zu %6zu\n",
                   name.c_str(), t.listings, t.right, t.total,
                   t.total == 0 ? 0.0
                                : 100.0 * static_cast<double>(t.right) /
                                      static_cast<double>(t.total),
-                  t.found, t.expected, t.false_entries);
+                  t.found, t.expected, t.false_entries, t.over);
     out << row;
   }
 }

@@ -245,6 +245,10 @@ bool never_an_entry(std::string_view line, drop_reason* reason) {
   return why != drop_reason::none;
 }
 
+bool labels_a_field(std::string_view line) {
+  return inferred::is_label_line(words(line));
+}
+
 void read_area(std::span<const std::string_view> lines, area_reading& out) {
   out.clear();
   const std::size_t n = lines.size();

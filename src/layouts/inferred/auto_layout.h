@@ -165,4 +165,11 @@ void read_area(std::span<const std::string_view> lines, area_reading& out);
 // receives header, total or modem.
 bool never_an_entry(std::string_view line, drop_reason* reason = nullptr);
 
+// A field's label on a line of its own, as blocks of records have them
+// ("PACKAGE NAME:  GConf-3.2.6.tgz", "DESCRIPTION:"): no file entry, though
+// the default layout's rules take its first word for a name.  The inferred
+// layout asks it of the areas it leaves to those rules, where its own look
+// at such lines (as a record's fields) does not apply.
+bool labels_a_field(std::string_view line);
+
 }  // namespace listprep

@@ -145,4 +145,23 @@ bool is_header_row(const words& w) {
   return named >= 2 && others * 4 <= named;
 }
 
+bool is_label_line(const words& w) {
+  for (std::size_t i = 0; i < w.count && i < 3; ++i) {
+    std::string_view word = w[i];
+    const bool last = word.back() == ':';
+    if (last) word.remove_suffix(1);
+    // "(compressed)" qualifies the label.
+    if (i > 0 && word.size() > 2 && word.front() == '(' && word.back() == ')') {
+      word = word.substr(1, word.size() - 2);
+    }
+    if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) {
+          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        })) {
+      return false;
+    }
+    if (last) return true;
+  }
+  return false;
+}
+
 }  // namespace listprep::inferred

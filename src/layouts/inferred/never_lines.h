@@ -31,4 +31,9 @@ bool is_column_word(std::string_view word);
 // A row of column headings: "Filename  Size  Date  Description".
 bool is_header_row(const words& w);
 
+// A field's label first, of one to three words of letters ending in ":"
+// ("PACKAGE NAME:  GConf", "PACKAGE SIZE (compressed):  132 K",
+// "DESCRIPTION:"): a line of a record block.
+bool is_label_line(const words& w);
+
 }  // namespace listprep::inferred
