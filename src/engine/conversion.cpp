@@ -63,8 +63,12 @@ void conversion::run() {
          (never_an_entry(without_newline(raw_line_)) ||
           labels_a_field(without_newline(raw_line_))))) {
       if (lines_watch_ != nullptr) [[unlikely]] {
+        // The reason is worked out only for a watcher: the records that
+        // say where each entry came from count the lines alone.
         note_line(raw_line_, line_role::dropped,
-                  rejection_reason(view, config_.name_window));
+                  line_counter_.target != nullptr
+                      ? rejection_reason(view, config_.name_window)
+                      : drop_reason::other);
       }
       continue;
     }
@@ -89,7 +93,7 @@ void conversion::restart() {
 void conversion::note_line(std::string_view piece, line_role role,
                            drop_reason reason) {
   if (line_started_ || role == line_role::entry) {
-    lines_watch_->line(line_number_, role, reason, entries_);
+    line_counter_.line(line_number_, role, reason, entries_);
   }
   line_started_ = !piece.empty() && piece.back() == '\n';
   if (line_started_) ++line_number_;
