@@ -540,6 +540,24 @@ bool is_path_to_name(std::string_view word) {
   });
 }
 
+// A whole file's CRC as a checker writes it before the file's name: ten
+// decimal digits at most, with a letter after them for the way the file
+// was read ("2109513624b", "217475474t").
+bool is_file_checksum(std::string_view word) {
+  if (word.size() < 7 || word.size() > 11) return false;
+  const char mode = word.back();
+  if (mode != 'b' && mode != 't') return false;
+  word.remove_suffix(1);
+  return std::all_of(word.begin(), word.end(),
+                     [](char c) { return is_digit(c); });
+}
+
+// A file's name or its path, with or without an extension, as it follows
+// a checksum alone: letters, digits, "." "_" "-" and folders' "/" or "\\".
+bool is_plain_path(std::string_view word) {
+  return !word.empty() && is_path_to_name("/" + std::string(word));
+}
+
 // A line of fields and its name last: an archiver's list of members
 // ("   10664   10417  2.3% 03-Jun-98 19:02:36 +Desert.dmt"), a listing
 // with attributes first ("-a---  1184 14.03.1995 10:02:11 docs\\intro.txt").
@@ -560,7 +578,7 @@ bool map_fields_first(const words& w, mapping& m) {
       field = &found.date;
     } else if (s == shape::time) {
       field = &found.time;
-    } else if (s == shape::hex) {
+    } else if (s == shape::hex || is_file_checksum(w[i])) {
       field = &found.crc;
     } else if (is_ratio(w[i])) {
       field = &found.ratio;
@@ -572,9 +590,14 @@ bool map_fields_first(const words& w, mapping& m) {
   }
   // A size and a date before a name; or, on a line of a size and a path
   // alone, a size before the path (a listing of an archive site's files).
-  const bool size_and_path = w.count == 2 && is_path_to_name(w[last]);
-  if (!found.size.found() || (!found.date.found() && !size_and_path) ||
-      (!size_and_path && !is_last_name(w[last]))) {
+  const bool size_and_path =
+      w.count == 2 && found.size.found() && is_path_to_name(w[last]);
+  // Or a checker's list: a file's checksum, and its name or path.
+  const bool checksum_and_name =
+      w.count == 2 && is_file_checksum(w[0]) && is_plain_path(w[last]);
+  if (!checksum_and_name &&
+      (!found.size.found() || (!found.date.found() && !size_and_path) ||
+       (!size_and_path && !is_last_name(w[last])))) {
     return false;
   }
   found.kind = family::fields_first;
