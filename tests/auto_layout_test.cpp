@@ -445,6 +445,17 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "",
          "",
          {{"crc", "217475474b"}}}}},
+      {"8.3 names padded to their extensions, then only a description",
+       "PCLOGO   PIC  A logo for the PC screen\n"
+       "SETCOLOR BA   Sets the screen colours\n"
+       "MENU     BAS  A menu program in BASIC\n"
+       "TERM     DO   A terminal program\n"
+       "CHESS    BAS  Chess for two players\n",
+       5,
+       {{"PCLOGO.PIC", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "A logo for the PC screen"},
+        {"SETCOLOR.BA", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Sets the screen colours"}}},
       {"a continuation line of a bar alone",
        "GAME.ZIP      12k  19-May-92  A fine game\n"
        "TOOL.ARJ      33k  20-May-92  A tool for all\n"

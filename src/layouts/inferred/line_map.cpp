@@ -64,6 +64,20 @@ bool is_dos_dir_name(const words& w, std::size_t i) {
          is_size_word(w.shape_at(i + 2));
 }
 
+// True when words I and I + 1, at the start of the line, are a name padded
+// to its extension at the ninth column and text follows after a gap, as
+// catalogues of 8.3 names with only a description have them ("PCLOGO   PIC
+// A logo", "SETCOLOR BA   Sets the colours").
+bool is_padded_name_before_text(const words& w, std::size_t i) {
+  if (i != 0 || i + 2 >= w.count || w.tokens[i].begin != 0 || w[i].size() > 8 ||
+      w[i + 1].size() > 3 || w.tokens[i + 1].begin != 9 ||
+      w.gap_after(i + 1) < 2) {
+    return false;
+  }
+  return w.shape_at(i) == shape::bare_name &&
+         w.shape_at(i + 1) == shape::bare_name;
+}
+
 // DOS or Amiga attributes: "-a---", "....A", "--r-s".
 bool is_attributes(std::string_view word) {
   constexpr std::string_view kAttributes = "-.rwxhsadlcRWXHSADLC";
@@ -115,7 +129,7 @@ std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
     m.name = {i, i + 1};
     return i + 1;
   }
-  if (is_dos_dir_name(w, i)) {
+  if (is_dos_dir_name(w, i) || is_padded_name_before_text(w, i)) {
     m.name = {i, i + 2};
     m.dos_dir = true;
     return i + 2;
