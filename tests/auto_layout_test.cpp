@@ -456,6 +456,18 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "A logo for the PC screen"},
         {"SETCOLOR.BA", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "Sets the screen colours"}}},
+      {"a library's members: dates with blanks, dashes for none",
+       "A       .HZP     4r   0.50k Crunched  13 Feb 91  13 Feb 91  A-help "
+       "2/13/91\n"
+       "ABORT   .HZP     5r   0.62k Crunched  -- --- --  -- --- --  a-help "
+       "6/12/88\n"
+       "BA      .HZP    43r   5.37k Crunched  10 May 89  10 May 89  B-help\n"
+       "CD      .HZP    30r   3.75k Crunched  07 Oct 89  07 Oct 89  C-help\n",
+       4,
+       {{"A.HZP", "4r", std::nullopt, "13 Feb 91", calendar_date{1991, 2, 13},
+         std::nullopt, "", "A-help 2/13/91"},
+        {"ABORT.HZP", "5r", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "a-help 6/12/88"}}},
       {"a continuation line of a bar alone",
        "GAME.ZIP      12k  19-May-92  A fine game\n"
        "TOOL.ARJ      33k  20-May-92  A tool for all\n"

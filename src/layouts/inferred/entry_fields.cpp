@@ -93,7 +93,13 @@ void fill_size(auto_entry& e, const words& w, span_of s) {
 
 std::optional<calendar_date> date_of(const words& w, span_of s) {
   if (s.end == s.begin + 3) {
-    return shapes::read_month_date(w[s.begin], w[s.begin + 1], w[s.begin + 2]);
+    // "May 18 1991", or the day first with blanks: "13 Feb 91".
+    if (auto date = shapes::read_month_date(w[s.begin], w[s.begin + 1],
+                                            w[s.begin + 2])) {
+      return date;
+    }
+    return date_of_parts(w[s.begin], w[s.begin + 1], w[s.begin + 2], ' ',
+                         date_order::month_first);
   }
   if (s.end == s.begin + 2) return std::nullopt;  // "May 18 12:34"
   const std::string_view word = w[s.begin];
@@ -106,6 +112,9 @@ std::optional<calendar_date> date_of(const words& w, span_of s) {
 
 void fill_date(auto_entry& e, const words& w, span_of s) {
   if (!s.found()) return;
+  // "-- --- --": an archiver's way of showing no date.
+  const std::string_view text = span_text(w, s);
+  if (text.find_first_not_of("- ") == std::string_view::npos) return;
   if (!e.date.empty()) {
     set_field(e, "date2", span_text(w, s));
     return;

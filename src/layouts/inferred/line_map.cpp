@@ -11,6 +11,7 @@
 #include "layouts/inferred/token_shapes.h"
 #include "settings.h"
 #include "text/byte_words.h"
+#include "values/field_values.h"
 #include "values/vocabulary.h"
 
 namespace listprep::inferred {
@@ -283,6 +284,34 @@ bool take_date_field(const words& w, std::size_t& i, mapping& m) {
   return true;
 }
 
+// A date of three words from word I, the day first: "13 Feb 91",
+// "3 Feb 1989"; or the dashes an archiver shows for none, "-- --- --".
+bool is_date_with_blanks(const words& w, std::size_t i) {
+  if (i + 2 >= w.count) return false;
+  const std::string_view day = w[i];
+  const std::string_view month = w[i + 1];
+  const std::string_view year = w[i + 2];
+  if (day == "--" && month == "---" && year == "--") return true;
+  if (day.empty() || day.size() > 2 || !is_digit(day[0]) ||
+      !is_digit(day.back()) || shapes::month_number(month) == 0 ||
+      (year.size() != 2 && year.size() != 4) || !is_digit(year[0]) ||
+      !is_digit(year.back())) {
+    return false;
+  }
+  return date_of_parts(day, month, year, ' ', date_order::month_first)
+      .has_value();
+}
+
+// Takes the date of three words at word I into M (the second date when M
+// has one) and moves I past it.
+bool take_date_with_blanks(std::size_t& i, mapping& m) {
+  span_of& date = m.date.found() ? m.date2 : m.date;
+  if (date.found()) return false;
+  date = {i, i + 3};
+  i += 3;
+  return true;
+}
+
 // True for two to four hexadecimal digits with an upper-case letter among
 // them: half of a CRC ("5A", "67B9").
 bool is_crc_half(std::string_view word) {
@@ -373,8 +402,11 @@ std::size_t take_known_fields(const words& w, std::size_t i, mapping& m) {
   while (i < w.count) {
     const shape s = w.shape_at(i);
     bool taken = false;
-    if ((is_size_word(s) && !(s == shape::unit_size && m.size.found())) ||
-        s == shape::six_digits) {
+    if (is_date_with_blanks(w, i)) {
+      taken = take_date_with_blanks(i, m);
+    } else if ((is_size_word(s) &&
+                !(s == shape::unit_size && m.size.found())) ||
+               s == shape::six_digits) {
       taken = take_number_field(w, i, m) || take_crc_pair(w, i, m);
     } else if (s == shape::date || s == shape::month) {
       taken = take_date_field(w, i, m);
@@ -401,7 +433,7 @@ std::size_t skip_unknown_columns(const words& w, std::size_t i, mapping& m) {
     // A word of letters is a month's name whatever else it might be; the
     // words of a description are mostly not looked at further.
     near = near || is_digit(c) || c == '(' || c == '{' || c == '[' ||
-           shapes::month_number(w[k]) != 0;
+           shapes::month_number(w[k]) != 0 || w[k] == "--";
   }
   if (!near) return i;
   for (std::size_t skip = 1; skip <= kSkippedColumns && i + skip < w.count;
