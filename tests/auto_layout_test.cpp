@@ -468,6 +468,45 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          std::nullopt, "", "A-help 2/13/91"},
         {"ABORT.HZP", "5r", std::nullopt, "", std::nullopt, std::nullopt, "",
          "a-help 6/12/88"}}},
+      {"a gopher menu: each item's type before its name, its selector after "
+       "a TAB",
+       "iName             Size  Date      Description\t\n"
+       "i------------     ----  ----      -----------\t\n"
+       "0ATRPAT.MEX       3055  12-29-84  No description "
+       "available\tATRPAT.MEX\n"
+       "0AUTOMEX.INF     11392  07-13-94\tAUTOMEX.INF\n"
+       "9AUTOMEX.IQF      7936  02-09-85  A packed help "
+       "file\tCPM/MEX/AUTOMEX.IQF"
+       "\thost\t70\n"
+       "0FIX165.MEX       1264  04-28-86  Fix for version 1.65\tFIX165.MEX\n",
+       4,
+       {{"ATRPAT.MEX",
+         "3055",
+         3055,
+         "12-29-84",
+         calendar_date{1984, 12, 29},
+         std::nullopt,
+         "",
+         "No description available",
+         {{"selector", "ATRPAT.MEX"}}},
+        {"AUTOMEX.INF",
+         "11392",
+         11392,
+         "07-13-94",
+         calendar_date{1994, 7, 13},
+         std::nullopt,
+         "",
+         "",
+         {{"selector", "AUTOMEX.INF"}}},
+        {"AUTOMEX.IQF",
+         "7936",
+         7936,
+         "02-09-85",
+         calendar_date{1985, 2, 9},
+         std::nullopt,
+         "",
+         "A packed help file",
+         {{"selector", "CPM/MEX/AUTOMEX.IQF"}}}}},
       {"a continuation line of a bar alone",
        "GAME.ZIP      12k  19-May-92  A fine game\n"
        "TOOL.ARJ      33k  20-May-92  A tool for all\n"

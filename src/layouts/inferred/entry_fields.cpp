@@ -160,6 +160,7 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
   }
   if (m.size2.found()) set_field(e, "size2", span_text(w, m.size2));
   if (m.ratio.found()) set_field(e, "ratio", span_text(w, m.ratio));
+  if (m.selector.found()) set_field(e, "selector", span_text(w, m.selector));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {
@@ -179,6 +180,7 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
       break;
   }
   std::string_view base = w[m.name.begin];
+  if (m.gopher) base.remove_prefix(1);  // the item's type
   if (m.name.end == m.name.begin + 1) {
     if (w.shape_at(m.name.begin) == shape::trailing_dot) {
       base.remove_suffix(1);

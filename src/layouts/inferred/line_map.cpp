@@ -745,9 +745,44 @@ void classify(const words& w, mapping& m, bool extension) {
 
 }  // namespace
 
+// Where a gopher menu's item line keeps its selector: after the first TAB,
+// a path that ends in the item's name, which its first word has behind a
+// type character ("0ATRPAT.MEX  3055  12-29-84  text<TAB>ATRPAT.MEX");
+// the word of W that starts it, or kNone for a line of no such item.
+std::size_t gopher_selector(const words& w) {
+  if (w.count < 2) return kNone;
+  const std::string_view first = w[0];
+  constexpr std::string_view kItemTypes = "0123456789gIh";
+  if (first.size() < 2 || w.tokens[0].begin != 0 ||
+      kItemTypes.find(first[0]) == std::string_view::npos) {
+    return kNone;
+  }
+  const std::size_t tab = w.line.find('\t');
+  if (tab == std::string_view::npos) return kNone;
+  std::size_t k = 1;
+  while (k < w.count && w.tokens[k].begin < tab) ++k;
+  if (k == w.count) return kNone;
+  const std::string_view selector = w[k];
+  const std::string_view name = first.substr(1);
+  if (selector.size() < name.size()) return kNone;
+  const std::size_t at = selector.size() - name.size();
+  if (at > 0 && selector[at - 1] != '/') return kNone;
+  return equal_folded(selector.substr(at), name) ? k : kNone;
+}
+
 void map_line(const words& w, mapping& m) {
   m = mapping{};
   if (w.count == 0) return;
+  if (const std::size_t selector = gopher_selector(w); selector != kNone) {
+    map_line(words(w.line.substr(0, w.tokens[selector].begin)), m);
+    if (m.kind != family::name_fields || m.name.begin != 0) {
+      m = mapping{};
+      return;
+    }
+    m.gopher = true;
+    m.selector = {selector, selector + 1};  // the host and port after it go
+    return;
+  }
   if (w.shape_at(0) == shape::permissions && map_unix_ls(w, m)) return;
   if (map_fields_first(w, m)) return;
   if (w.shape_at(0) == shape::permissions) return;

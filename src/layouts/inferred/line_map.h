@@ -44,6 +44,7 @@ struct mapping {
   bool weak_name = false;   // a name only if a size and a date follow
   bool glued_size = false;  // ".LBR1488r": the size after the extension
   bool mark = false;
+  bool gopher = false;  // a gopher menu's item: its type before the name
   span_of name;
   span_of size;
   span_of date;
@@ -59,7 +60,8 @@ struct mapping {
   span_of column;  // words of no known shape among the fields
   span_of protection;
   span_of size2;
-  span_of ratio;  // an archive's packing ratio: "55.7%"
+  span_of ratio;     // an archive's packing ratio: "55.7%"
+  span_of selector;  // a gopher item's selector, after a TAB
   // Offsets within the first kScanLength bytes of the line.
   std::uint16_t name_column = 0;
   std::uint16_t text_column = 0;

@@ -184,8 +184,8 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
     if (m.kind != family::none) {
       s.kind = line_kind::candidate;
       s.fam = m.kind;
-      s.default_layout =
-          m.kind == family::name_fields && is_default_layout_line(w);
+      s.default_layout = m.kind == family::name_fields && !m.gopher &&
+                         is_default_layout_line(w);
       // Tabs are rare: looked for once, up to the further column.
       const std::size_t further = std::max(m.name_column, m.text_column);
       const bool tabs =
