@@ -560,6 +560,36 @@ TEST(ReadArea, NoNameIsInvented) {
     std::string text;
     std::vector<std::string> names;
   } cases[] = {
+      {"a tree of folders drawn in UTF-8: its drawing is no name",
+       "\xe2\x94\x82         \xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 $FADE0.asm   "
+       "                          - A variation of screen fade routines\n"
+       "\xe2\x94\x82         \xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 "
+       "cheat_chubby_g.asm                     - Game init and poke routines\n"
+       "\xe2\x94\x82         \xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 "
+       "count_screen.asm                       - A variation of screen output\n"
+       "\xe2\x94\x82         \xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 "
+       "cracktro_mini.asm                      - Mini cracktro\n"
+       "\xe2\x94\x82         \xe2\x94\x82         "
+       "\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 crk4.asm                          "
+       "     - Mini cracktro for releases\n"
+       "\xe2\x94\x82         \xe2\x94\x82         "
+       "\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 KR4_GFX1.C.bin                    "
+       "     - Cracktro graphics\n"
+       "\xe2\x94\x82         \xe2\x94\x82         "
+       "\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 kr4_tbl2.C.bin                    "
+       "     - A trajectory table\n"
+       "\xe2\x94\x82         \xe2\x94\x82         "
+       "\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 loader.asm                        "
+       "     - A loader\n",
+       {}},
+      {"a word of bytes above 127 alone where FILES.BBS names stand",
+       "FOO.ZIP       A fine program\n"
+       "BAR.ZIP       Another program\n"
+       "\xe2\x80\xa2\xe2\x80\xa2    A line of bullets\n"
+       "BAZ.ZIP       The third one\n"
+       "\xfe\xfe\xfe\xfe        A line of squares\n"
+       "QUX.ZIP       The fourth one\n",
+       {"FOO.ZIP", "BAR.ZIP", "BAZ.ZIP", "QUX.ZIP"}},
       {"a second size and date in the text after one letter",
        "ACE.ZIP      54k  11-Feb-94  B  54k 11-Feb-94  An ace program\n"
        "BEE.ZIP      14k  12-Feb-94  A  14k 12-Feb-94  Bees and more\n"

@@ -658,9 +658,38 @@ bool map_fields_first(const words& w, mapping& m) {
 // a number of one or two digits counts entries too), a size, marks, a
 // counter, a prompt written over.  Returns the word after them; LEAD_SIZE
 // receives the size.
+// A word of a tree's drawing before a name, as a listing of folders draws
+// them: "├──", "│", "└──" in UTF-8 or the PC's box characters, "|--",
+// "`--", "+--".  A word of dashes alone is no drawing: it sets text off.
+bool is_tree_drawing(std::string_view word) {
+  bool drawn = false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if (c == '-') continue;
+    if (c == '|' || c == '`' || c == '+' || c == '\\') {
+      drawn = true;
+    } else if (signed_code(c) < 0) {
+      // UTF-8's box drawing is E2 94 xx or E2 95 xx; the PC's, one byte.
+      if (byte_code(c) == 0xE2 && i + 2 < word.size() &&
+          (byte_code(word[i + 1]) == 0x94 || byte_code(word[i + 1]) == 0x95)) {
+        i += 2;
+      } else if (byte_code(c) < 0xB3 || byte_code(c) > 0xDA) {
+        return false;
+      }
+      drawn = true;
+    } else {
+      return false;
+    }
+  }
+  return drawn;
+}
+
 std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   std::size_t i = 0;
-  for (; i < w.count && i < 3; ++i) {
+  // A tree's drawing, however deep: marks before the name.
+  while (i + 1 < w.count && is_tree_drawing(w[i])) ++i;
+  const std::size_t drawn = i;
+  for (; i < w.count && i < drawn + 3; ++i) {
     // A pause prompt the next line was written over: "More (Y/n/=)?".
     if (const std::size_t prompt = prompt_length(w, i); prompt != 0) {
       i += prompt - 1;
