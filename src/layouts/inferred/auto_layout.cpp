@@ -246,6 +246,9 @@ bool never_an_entry(std::string_view line, drop_reason* reason) {
 }
 
 bool labels_a_field(std::string_view line) {
+  // A label of three words ends in the first few dozen bytes: most lines
+  // have no colon there and are not split into words for it.
+  if (line.substr(0, 48).find(':') == std::string_view::npos) return false;
   return inferred::is_label_line(words(line));
 }
 
