@@ -507,6 +507,18 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "",
          "A packed help file",
          {{"selector", "CPM/MEX/AUTOMEX.IQF"}}}}},
+      {"ditto marks alone for the text of the entry above",
+       "B71OAF.LIB    12k  01-02-90  BASIC run-time library (real-mode)\n"
+       "B71OAJ.LIB    13k  01-02-90    \"   \"    \"      \"\n"
+       "B71OAN.LIB    14k  01-02-90    \"   \"    \"      \"\n"
+       "LINK.EXE      55k  01-03-90  The linker\n",
+       4,
+       {{"B71OAF.LIB", "12k", std::nullopt, "01-02-90",
+         calendar_date{1990, 1, 2}, std::nullopt, "",
+         "BASIC run-time library (real-mode)"},
+        {"B71OAJ.LIB", "13k", std::nullopt, "01-02-90",
+         calendar_date{1990, 1, 2}, std::nullopt, "",
+         "BASIC run-time library (real-mode)"}}},
       {"a continuation line of a bar alone",
        "GAME.ZIP      12k  19-May-92  A fine game\n"
        "TOOL.ARJ      33k  20-May-92  A tool for all\n"

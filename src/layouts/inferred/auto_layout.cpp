@@ -179,6 +179,12 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
   }
   for (std::size_t i = first_entry; i < out.entries.size(); ++i) {
     cut_credit(out.entries[i]);
+    // Ditto marks alone ("  \"   \"   \"") say the text above again.
+    std::string& text = out.entries[i].description;
+    if (i > first_entry && !text.empty() &&
+        text.find_first_not_of("\" ") == std::string::npos) {
+      text = out.entries[i - 1].description;
+    }
   }
 }
 
