@@ -757,6 +757,34 @@ void take_over_mode([[maybe_unused]] std::FILE* file,
 #endif
 }
 
+// Descriptors the program opened itself, for CAPTURES: a path that leads
+// to one of them is no place for the output.
+std::vector<int> own_descriptors(const std::vector<open_capture>& captures) {
+  std::vector<int> own;
+#ifndef _WIN32
+  for (const open_capture& capture : captures) {
+    if (capture.owned) own.push_back(fileno(capture.file));
+  }
+#else
+  (void)captures;
+#endif
+  return own;
+}
+
+// Renames the finished temporary file over PATH, the file NAME leads to;
+// returns ECHO_STATUS, or 1 after saying why it could not.
+int put_in_place(const std::string& name, const std::string& path,
+                 const command_system& sys, int echo_status) {
+  const std::error_code error = sys.rename(temp_name, path.c_str());
+  if (error) {
+    discard_temp();
+    report(sys.err, "cannot replace " + name, error.message());
+    return 1;
+  }
+  temp_exists = 0;
+  return echo_status;
+}
+
 // Writes the listing to a temporary file beside OPTIONS.output (beside the
 // file its links lead to) and renames it over that only when every capture
 // has been converted and some entry found.  A device, pipe, socket or
@@ -767,14 +795,7 @@ int convert_to_file(const command_options& options,
                     std::vector<open_capture>& captures,
                     const command_system& sys) {
   const std::string& name = options.output;
-  // Descriptors the program opened itself: a path that leads to one of
-  // them is no place for the listing.
-  std::vector<int> own;
-#ifndef _WIN32
-  for (const open_capture& capture : captures) {
-    if (capture.owned) own.push_back(fileno(capture.file));
-  }
-#endif
+  const std::vector<int> own = own_descriptors(captures);
   output_target target;
   std::FILE* output = nullptr;
   std::string failure = "cannot create " + name;
@@ -844,14 +865,7 @@ int convert_to_file(const command_options& options,
   }
   report_empty(run, sys.err, "");
   if (target.direct) return echo_status;
-  const std::error_code error = sys.rename(temp_name, target.path.c_str());
-  if (error) {
-    discard_temp();
-    report(sys.err, "cannot replace " + name, error.message());
-    return 1;
-  }
-  temp_exists = 0;
-  return echo_status;
+  return put_in_place(name, target.path, sys, echo_status);
 }
 
 // Says how each line of the captures was read, on standard output, and
@@ -896,12 +910,7 @@ int convert_to_catalogue(const command_options& options,
   if (options.listing_to_stdout()) {
     return fail("-o -", "a catalogue cannot be written to standard output");
   }
-  std::vector<int> own;
-#ifndef _WIN32
-  for (const open_capture& capture : captures) {
-    if (capture.owned) own.push_back(fileno(capture.file));
-  }
-#endif
+  const std::vector<int> own = own_descriptors(captures);
   output_target target;
   if (!find_target(name, own, target)) {
     const int error = errno != 0 ? errno : EIO;
@@ -970,14 +979,7 @@ int convert_to_catalogue(const command_options& options,
   }
   rows.reset();
   if (!fresh) return echo_status;
-  const std::error_code renamed = sys.rename(temp_name, target.path.c_str());
-  if (renamed) {
-    discard_temp();
-    report(sys.err, "cannot replace " + name, renamed.message());
-    return 1;
-  }
-  temp_exists = 0;
-  return echo_status;
+  return put_in_place(name, target.path, sys, echo_status);
 }
 #endif
 
