@@ -143,6 +143,10 @@ class conversion {
   // Only a watched conversion calls it: kept out of the loop's way.
   [[gnu::cold]] void note_line(std::string_view piece, line_role role,
                                drop_reason reason);
+  // Tells lines_watch_ where the fields of the entry just taken apart
+  // stand in its line: SIZE is the size's word and REST what followed the
+  // date, the description's start, both in the copy of the line.
+  [[gnu::cold]] void note_fields(std::string_view size, std::string_view rest);
 
   const settings config_;
   capture_reader input_stream_;
@@ -183,6 +187,11 @@ class conversion {
   entry_observer* entries_watch_ = nullptr;
   std::size_t line_number_ = 0;  // of the line the next piece belongs to
   bool line_started_ = true;     // the next piece starts a line
+  std::size_t piece_at_ = 0;     // where the next piece starts in its line
+  // The line of the entry noted last, and where in it the piece that
+  // starts the entry starts.
+  std::size_t entry_line_ = 0;
+  std::size_t entry_at_ = 0;
 };
 
 // Outcome of an in-memory conversion.
