@@ -203,7 +203,7 @@ class page_entries final : public entry_observer {
       if (a.size_bytes && *a.size_bytes != *b.size_bytes) {
         return *a.size_bytes < *b.size_bytes;
       }
-      return !a.size_bytes && a.size < b.size;
+      return !a.size_bytes && natural_less(a.size, b.size);
     }, [](const sort_keys& k) { return !k.size_bytes; });
   }
   ranking rank_dates() const {
@@ -226,6 +226,39 @@ class page_entries final : public entry_observer {
     std::optional<std::uint64_t> size_bytes;
     std::int32_t date = 0;  // YYYYMMDD, 0 for none
   };
+
+  // Whether A comes before B with their runs of digits taken as numbers:
+  // "1K" before "11K" before "18K".
+  static bool natural_less(std::string_view a, std::string_view b) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+      if (digit(a[i]) && digit(b[j])) {
+        std::size_t ei = i;
+        std::size_t ej = j;
+        while (ei < a.size() && a[ei] == '0') ++ei;
+        while (ej < b.size() && b[ej] == '0') ++ej;
+        std::size_t ni = ei;
+        std::size_t nj = ej;
+        while (ni < a.size() && digit(a[ni])) ++ni;
+        while (nj < b.size() && digit(b[nj])) ++nj;
+        if (ni - ei != nj - ej) return ni - ei < nj - ej;
+        const int order = a.substr(ei, ni - ei).compare(b.substr(ej, nj - ej));
+        if (order != 0) return order < 0;
+        i = ni;
+        j = nj;
+        continue;
+      }
+      if (a[i] != b[j]) {
+        return static_cast<unsigned char>(a[i]) <
+               static_cast<unsigned char>(b[j]);
+      }
+      ++i;
+      ++j;
+    }
+    return a.size() - i < b.size() - j;
+  }
 
   // TEXT with ASCII letters in lower case.
   static std::string folded(std::string_view text) {

@@ -1,16 +1,20 @@
 """The page in a real headless Chromium, driven with Selenium: a capture
 picked, its entries in the table, the downloads byte for byte as the
-command line writes them, the hints, the reasons, sorting and searching,
-and a large capture that converts in the worker while the page stays
-responsive.
+command line writes them, the hints, the reasons, sorting by the records'
+values and searching, "How it was read" as the core read the lines, the
+page on a phone's screen, axe-core's accessibility checks in both colour
+schemes, and a large capture that converts in the worker while the page
+stays responsive (its time and memory printed).
 
-Usage: page_test.py PAGE SOURCE_DIR WORK_DIR [NATIVE_LISTPREP]
+Usage: page_test.py PAGE SOURCE_DIR WORK_DIR [NATIVE_LISTPREP [AXE_JS]]
 
 PAGE is the built listprep.html, SOURCE_DIR the source tree (for
 examples/ and tests/golden/), WORK_DIR a scratch directory in the build
-tree (downloads, the large capture, the screenshot page.png).  With
-NATIVE_LISTPREP, the example capture's downloads are also compared with
-what that program writes.
+tree (downloads, the large capture, the screenshots page.png and
+phone.png).  With NATIVE_LISTPREP, the example capture's downloads are also
+compared with what that program writes, and the large capture's time with
+its time.  AXE_JS is axe-core's axe.min.js (npm's axe-core): the test loads
+it into the page, which never loads it itself.
 """
 import os
 import pathlib
@@ -31,9 +35,13 @@ from selenium.webdriver.support.ui import WebDriverWait
 PAGE, SOURCE, WORK = (pathlib.Path(p).resolve() for p in sys.argv[1:4])
 NATIVE = (str(pathlib.Path(sys.argv[4]).resolve())
           if len(sys.argv) > 4 and sys.argv[4] else None)
+AXE = (pathlib.Path(sys.argv[5]).resolve()
+       if len(sys.argv) > 5 and sys.argv[5] else None)
 EXAMPLE = SOURCE / "examples" / "capture.txt"
 GOLDEN = SOURCE / "tests" / "golden"
 COLOUR = SOURCE / "web" / "tests" / "colour_capture.txt"
+# Sizes in bytes and in K, dates of three decades, a date that is none.
+SORTING = SOURCE / "web" / "tests" / "sort_capture.txt"
 # A real listing of another board's layout (DD-Mon-YY dates, counters).
 OTHER = SOURCE / "tests" / "layouts" / "work" / "ddmon-03.txt"
 FORMATS = {"listing": "newlist.dat", "files-bbs": "files.bbs",
@@ -145,6 +153,51 @@ class Page(unittest.TestCase):
 
     def line_rows(self):
         return self.driver.find_elements(By.CSS_SELECTOR, "#line-rows .row")
+
+    def line_fields(self, number):
+        """The fields "How it was read" colours on line NUMBER (from 0), as
+        (class, text) pairs."""
+        row = self.driver.find_element(
+            By.CSS_SELECTOR, "#line-rows .row[data-line='%d']" % number)
+        return [(span.get_attribute("class"), span.text) for span in
+                row.find_elements(By.CSS_SELECTOR, ".text span")]
+
+    def write_capture(self, name, data):
+        path = WORK / name
+        path.write_bytes(data)
+        return path
+
+    def on_phone(self, width, height=844):
+        """Shows the page as a phone of WIDTH CSS pixels would, touch and
+        all."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 2,
+            "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True})
+        self.addCleanup(self.driver.execute_cdp_cmd,
+                        "Emulation.clearDeviceMetricsOverride", {})
+        self.addCleanup(self.driver.execute_cdp_cmd,
+                        "Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def column_names(self, key):
+        """Clicks the column KEY's header and returns the names in the
+        order shown."""
+        self.driver.find_element(
+            By.CSS_SELECTOR, ".head button[data-key='%s']" % key).click()
+        return [row[0] for row in self.all_entries()]
+
+    def axe_findings(self):
+        """axe-core's serious and critical findings on the page as it
+        stands."""
+        self.driver.execute_script(AXE.read_text(encoding="utf-8"))
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document, {resultTypes: ["violations"]}).then((r) => done(
+                r.violations.filter((v) => ["serious", "critical"].includes(v.impact))
+                 .map((v) => v.id + ": " + v.help + " " +
+                      v.nodes.map((n) => n.target.join(" ")).slice(0, 5).join(", "))));
+        """)
 
     # ---- tests ---------------------------------------------------------
     def test_example_capture_shows_its_entries(self):
@@ -309,6 +362,200 @@ class Page(unittest.TestCase):
         marked = [row.get_attribute("data-line") for row in self.line_rows()
                   if "in-entry" in row.get_attribute("class")]
         self.assertEqual(marked, ["17"])
+
+    def test_sorting_by_the_records_values(self):
+        # Read with --layout=auto, which keeps the lower-case name.
+        self.open_page()
+        self.by_id("auto").click()
+        self.assertEqual(self.pick(SORTING), 7)
+        self.assertEqual(self.column_names("size"),
+                         ["ALPHA.ZIP", "THETA.ZIP", "ETA.ZIP", "DELTA.ZIP",
+                          # no size in bytes: after, by their text
+                          "GAMMA.ZIP", "beta.zip", "ZETA.ZIP"])
+        self.assertEqual(self.column_names("size")[:4],
+                         ["DELTA.ZIP", "ETA.ZIP", "THETA.ZIP", "ALPHA.ZIP"])
+        self.assertEqual(self.column_names("date"),
+                         ["GAMMA.ZIP", "ZETA.ZIP", "ALPHA.ZIP", "DELTA.ZIP",
+                          "beta.zip", "ETA.ZIP", "THETA.ZIP"])  # no date last
+        # Descending, the dates turn round and the entries without one stay
+        # last, in their order (the sort is stable).
+        self.assertEqual(self.column_names("date"),
+                         ["beta.zip", "DELTA.ZIP", "ALPHA.ZIP", "ZETA.ZIP",
+                          "GAMMA.ZIP", "ETA.ZIP", "THETA.ZIP"])
+        self.assertEqual(self.column_names("name"),
+                         ["ALPHA.ZIP", "beta.zip", "DELTA.ZIP", "ETA.ZIP",
+                          "GAMMA.ZIP", "THETA.ZIP", "ZETA.ZIP"])
+        header = self.driver.find_element(
+            By.CSS_SELECTOR, ".head button[data-key='name']").find_element(
+                By.XPATH, "..")
+        self.assertEqual(header.get_attribute("aria-sort"), "ascending")
+        # The selected entry stays selected, where the user left it.
+        self.driver.find_elements(By.CSS_SELECTOR, "#table-rows .row")[2].click()
+        self.column_names("date")
+        selected = self.driver.find_elements(By.CSS_SELECTOR,
+                                             "#table-rows .row.selected")
+        self.assertEqual([row.get_attribute("aria-selected") for row in selected],
+                         ["true"])
+        self.assertEqual(selected[0].find_element(By.TAG_NAME, "span").text,
+                         "DELTA.ZIP")
+        self.assertEqual(self.by_id("table").get_attribute("aria-activedescendant"),
+                         selected[0].get_attribute("id"))
+
+    def test_lines_as_the_core_read_them(self):
+        # Lines ended by CR alone, and after the Ctrl-Z a trailer whose line
+        # feeds the conversion never reads.
+        capture = self.write_capture(
+            "cr-trailer.txt",
+            b"Files of area 1\r\rARJ241.EXE   240000  03-15-93  ARJ archiver\r"
+            b"     version 2.41\rGAME.ZIP  12345  03-04-93  A fine game\r"
+            b"QM.ZIP  1234  01-01-93  Quick menu\r"
+            b"ZOO210.EXE  4567  02-02-93  Zoo\r\x1a"
+            b"TRAILER\n\n\nafter the end of the capture\n" + bytes(range(256)))
+        self.open_page()
+        self.assertEqual(self.pick(capture), 4)
+        rows = self.line_rows()
+        self.assertEqual([row.get_attribute("data-role") for row in rows],
+                         ["dropped", "dropped", "entry", "continuation",
+                          "entry", "entry", "entry"])
+        self.assertEqual(self.line_fields(2),
+                         [("f-name", "ARJ241.EXE"), ("f-size", "240000"),
+                          ("f-date", "03-15-93"), ("f-desc", "ARJ archiver")])
+        self.assertEqual(self.line_fields(6)[0], ("f-name", "ZOO210.EXE"))
+
+        # Another board's layout: the fields where the conversion took them,
+        # though the record shows the name joined and the date rewritten.
+        lines = [b"Area 1"] + [
+            b"ALIAS%d   COM  4,298  14-Feb-94  Alias number %d" % (i % 10, i)
+            for i in range(30)]
+        capture = self.write_capture("rewritten.txt", b"\r\n".join(lines) + b"\r\n")
+        self.open_page()
+        self.by_id("auto").click()
+        self.assertEqual(self.pick(capture), 30)
+        self.assertEqual(self.table_rows()[0][:3], ["ALIAS0.COM", "4298", "02-14-94"])
+        self.assertEqual(self.line_fields(1),
+                         [("f-name", "ALIAS0   COM"), ("f-size", "4,298"),
+                          ("f-date", "14-Feb-94"), ("f-desc", "Alias number 0")])
+
+    def test_empty_and_entryless_captures_say_so(self):
+        self.open_page()
+        self.assertEqual(self.pick(self.write_capture("empty.txt", b"")), 0)
+        self.assertIn("empty.txt is empty", self.by_id("status").text)
+        for section in ["downloads", "entries-section", "lines-section"]:
+            self.assertFalse(self.by_id(section).is_displayed(), section)
+        self.assertEqual(self.by_id("hints").text, "")
+        self.open_page()
+        self.assertEqual(self.pick(self.write_capture(
+            "prose.txt", b"Welcome to the board\r\nGoodbye\r\n")), 0)
+        self.assertIn("No entries found in prose.txt", self.by_id("status").text)
+        self.assertFalse(self.by_id("downloads").is_displayed())
+        self.assertTrue(self.by_id("lines-section").is_displayed())
+        self.assertIn("shows why each line was dropped", self.by_id("hints").text)
+        self.open_page()
+        self.pick(EXAMPLE)
+        self.assertRegex(self.by_id("status").text,
+                         r"^6 entries from capture\.txt \(1\.1 KB in \d+\.\d\d s\)$")
+
+    def test_phone_screen(self):
+        long_line = ("LONGNAME.ZIP  123456  01-02-93  " + "A description that "
+                     "goes on " * 20)[:200]
+        capture = self.write_capture(
+            "phone.txt", EXAMPLE.read_bytes() + long_line.encode() + b"\r\n")
+        for width in (320, 390, 430):
+            with self.subTest(width=width):
+                self.on_phone(width)
+                self.open_page()
+                self.pick(capture)
+                size = self.driver.execute_script(
+                    "return [document.documentElement.scrollWidth,"
+                    " document.documentElement.clientWidth, window.innerWidth]")
+                self.assertEqual(size[0], size[1], "no sideways scroll")
+                self.assertEqual(size[1], width)
+                small = self.driver.execute_script("""
+                    return Array.from(document.querySelectorAll(
+                        'button, input, select, #table-rows .row'))
+                      .filter((e) => e.offsetParent !== null)
+                      .map((e) => [e.id || e.textContent.trim().slice(0, 20),
+                                   e.getBoundingClientRect()])
+                      .filter(([, r]) => r.width < 24 || r.height < 24)
+                      .map(([name]) => name);""")
+                self.assertEqual(small, [], "tap targets under 24 px")
+        # The 200 characters of the last line are all there, the box scrolls
+        # sideways to show its end, and the line number stays in view.
+        seen = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const box = document.getElementById('lines');
+            box.scrollTop = box.scrollHeight;
+            requestAnimationFrame(() => requestAnimationFrame(() => {
+              const row = document.querySelector('#line-rows .row:last-child');
+              box.scrollLeft = box.scrollWidth;
+              const text = row.querySelector('.text');
+              const r = text.getBoundingClientRect();
+              const gutter = row.querySelector('.gutter').getBoundingClientRect();
+              const b = box.getBoundingClientRect();
+              done([text.textContent, r.right <= b.right + 1,
+                    gutter.left >= b.left - 1, box.scrollLeft > 0]);
+            }));""")
+        self.assertEqual(seen[0], long_line)
+        seen = seen[1:]
+        self.assertEqual(seen, [True, True, True])
+        # A tapped entry shows all of it, and its lines come into view.
+        self.driver.execute_script("window.scrollTo(0, 0)")
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#table-rows .row")
+        rows[0].click()
+        details = self.by_id("details")
+        self.assertIn("Utility pack 2.04 - the latest version of the popular "
+                      "compression toolkit, with many new features for everyone",
+                      details.text)
+        marked = self.driver.execute_script("""
+            const row = document.querySelector('#line-rows .row.in-entry');
+            const r = row.getBoundingClientRect();
+            const b = document.getElementById('lines').getBoundingClientRect();
+            return r.top >= b.top && r.bottom <= b.bottom &&
+                   r.top >= 0 && r.bottom <= window.innerHeight;""")
+        self.assertTrue(marked, "the marked lines are on the screen")
+        self.driver.save_screenshot(str(WORK / "phone.png"))
+
+    def test_accessibility(self):
+        if AXE is None:
+            self.skipTest("no axe-core given")
+        for scheme in ("light", "dark"):
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            self.addCleanup(self.driver.execute_cdp_cmd,
+                            "Emulation.setEmulatedMedia", {"features": []})
+            for phone in (False, True):
+                with self.subTest(scheme=scheme, phone=phone):
+                    if phone:
+                        self.on_phone(390)
+                    self.open_page()
+                    self.assertEqual(self.axe_findings(), [], "before a capture")
+                    self.pick(EXAMPLE, COLOUR)
+                    self.driver.find_elements(By.CSS_SELECTOR,
+                                              "#table-rows .row")[1].click()
+                    self.assertEqual(self.axe_findings(), [])
+                    # The inputs follow the scheme.
+                    colours = self.driver.execute_script("""
+                        return ['search', 'format'].map((id) =>
+                            getComputedStyle(document.getElementById(id))
+                              .backgroundColor);""")
+                    page = self.driver.execute_script(
+                        "return getComputedStyle(document.body).backgroundColor")
+                    self.assertEqual(colours, [page, page])
+                    if phone:
+                        self.driver.execute_cdp_cmd(
+                            "Emulation.clearDeviceMetricsOverride", {})
+        print("\naxe-core: no serious or critical finding, light and dark, "
+              "1280 px and 390 px", file=sys.stderr)
+
+    def test_a_hint_keeps_the_focus_near(self):
+        self.open_page()
+        self.pick(COLOUR)
+        self.driver.execute_script(
+            "document.getElementById('status').dataset.entries = '';")
+        self.driver.find_element(By.CSS_SELECTOR, "#hints .hint-screen button").click()
+        self.wait_for_entries()
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"),
+                         "screen")
 
     def test_large_capture_converts_in_the_worker(self):
         capture, entries = large_capture(WORK, 50 << 20)
