@@ -160,22 +160,23 @@ class page_entries final : public entry_observer {
     if (captures.size() >= max_entries_) return;
     captures.push_back(capture);
     numbers.push_back(static_cast<std::uint32_t>(entry));
-    for (const std::string_view field :
-         {fields.name, fields.size, fields.date, fields.description}) {
-      append_cp437_as_utf8(text, field);
+    sort_keys key;
+    const std::string_view parts[] = {fields.name, fields.size, fields.date,
+                                      fields.description};
+    for (std::size_t i = 0; i < 4; ++i) {
+      key.fields[i].begin = static_cast<std::uint32_t>(text.size());
+      append_cp437_as_utf8(text, parts[i]);
+      key.fields[i].end = static_cast<std::uint32_t>(text.size());
       text.push_back(kFieldEnd);
     }
     text.push_back(kEntryEnd);
-    sort_keys key;
-    key.name = folded(fields.name);
-    key.size = std::string(fields.size);
-    key.description = folded(fields.description);
-    key.size_bytes = fields.size_bytes;
+    key.size_bytes = fields.size_bytes.value_or(0);
+    key.has_bytes = fields.size_bytes.has_value();
     if (fields.date_value) {
       const calendar_date& d = *fields.date_value;
       key.date = d.year * 10000 + d.month * 100 + d.day;
     }
-    keys.push_back(std::move(key));
+    keys_.push_back(key);
   }
 
   std::uint32_t capture = 0;  // the capture being converted
@@ -190,42 +191,59 @@ class page_entries final : public entry_observer {
     std::vector<std::uint32_t> ranks;
     std::uint32_t last_from = 0;
   };
-  ranking rank_names() const {
-    return ranked([](const sort_keys& a, const sort_keys& b) {
-      return a.name < b.name;
-    }, [](const sort_keys&) { return false; });
-  }
+  ranking rank_names() const { return ranked_by_text(kName); }
+  ranking rank_descriptions() const { return ranked_by_text(kDescription); }
   ranking rank_sizes() const {
-    return ranked([](const sort_keys& a, const sort_keys& b) {
-      if (a.size_bytes.has_value() != b.size_bytes.has_value()) {
-        return a.size_bytes.has_value();
-      }
-      if (a.size_bytes && *a.size_bytes != *b.size_bytes) {
-        return *a.size_bytes < *b.size_bytes;
-      }
-      return !a.size_bytes && natural_less(a.size, b.size);
-    }, [](const sort_keys& k) { return !k.size_bytes; });
+    return ranked(
+        [this](const sort_keys& a, const sort_keys& b) {
+          if (a.has_bytes != b.has_bytes) return a.has_bytes;
+          if (a.has_bytes) return a.size_bytes < b.size_bytes;
+          return natural_less(field(a, kSize), field(b, kSize));
+        },
+        [](const sort_keys& k) { return !k.has_bytes; });
   }
   ranking rank_dates() const {
-    return ranked([](const sort_keys& a, const sort_keys& b) {
-      if ((a.date == 0) != (b.date == 0)) return a.date != 0;
-      return a.date < b.date;
-    }, [](const sort_keys& k) { return k.date == 0; });
-  }
-  ranking rank_descriptions() const {
-    return ranked([](const sort_keys& a, const sort_keys& b) {
-      return a.description < b.description;
-    }, [](const sort_keys&) { return false; });
+    return ranked(
+        [](const sort_keys& a, const sort_keys& b) {
+          if ((a.date == 0) != (b.date == 0)) return a.date != 0;
+          return a.date < b.date;
+        },
+        [](const sort_keys& k) { return k.date == 0; });
   }
 
  private:
+  enum : std::size_t { kName, kSize, kDate, kDescription };
   struct sort_keys {
-    std::string name;         // case folded
-    std::string size;         // as shown
-    std::string description;  // case folded
-    std::optional<std::uint64_t> size_bytes;
+    struct {
+      std::uint32_t begin, end;
+    } fields[4];  // where each field stands in text
+    std::uint64_t size_bytes = 0;
+    bool has_bytes = false;
     std::int32_t date = 0;  // YYYYMMDD, 0 for none
   };
+
+  std::string_view field(const sort_keys& key, std::size_t which) const {
+    return std::string_view(text).substr(
+        key.fields[which].begin,
+        key.fields[which].end - key.fields[which].begin);
+  }
+
+  static unsigned char folded(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a')
+                                : u;
+  }
+
+  // Whether A comes before B, ASCII letters of either case alike.
+  static bool folded_less(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char x = folded(a[i]);
+      const unsigned char y = folded(b[i]);
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  }
 
   // Whether A comes before B with their runs of digits taken as numbers:
   // "1K" before "11K" before "18K".
@@ -244,49 +262,47 @@ class page_entries final : public entry_observer {
         while (ni < a.size() && digit(a[ni])) ++ni;
         while (nj < b.size() && digit(b[nj])) ++nj;
         if (ni - ei != nj - ej) return ni - ei < nj - ej;
-        const int order = a.substr(ei, ni - ei).compare(b.substr(ej, nj - ej));
+        const int order =
+            a.substr(ei, ni - ei).compare(b.substr(ej, nj - ej));
         if (order != 0) return order < 0;
         i = ni;
         j = nj;
         continue;
       }
-      if (a[i] != b[j]) {
-        return static_cast<unsigned char>(a[i]) <
-               static_cast<unsigned char>(b[j]);
-      }
+      const unsigned char x = folded(a[i]);
+      const unsigned char y = folded(b[j]);
+      if (x != y) return x < y;
       ++i;
       ++j;
     }
     return a.size() - i < b.size() - j;
   }
 
-  // TEXT with ASCII letters in lower case.
-  static std::string folded(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+  ranking ranked_by_text(std::size_t which) const {
+    return ranked(
+        [this, which](const sort_keys& a, const sort_keys& b) {
+          return folded_less(field(a, which), field(b, which));
+        },
+        [](const sort_keys&) { return false; });
   }
 
   // Ranks the entries by LESS; LAST tells the keys that go last.
   template <typename Less, typename Last>
   ranking ranked(Less less, Last last) const {
-    std::vector<std::uint32_t> order(keys.size());
+    std::vector<std::uint32_t> order(keys_.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) {
-                       return less(keys[a], keys[b]);
+                       return less(keys_[a], keys_[b]);
                      });
     ranking result;
-    result.ranks.resize(keys.size());
-    result.last_from = 0;
+    result.ranks.resize(keys_.size());
     std::uint32_t rank = 0;
     bool any_last = false;
     for (std::size_t i = 0; i < order.size(); ++i) {
-      if (i > 0 && less(keys[order[i - 1]], keys[order[i]])) ++rank;
+      if (i > 0 && less(keys_[order[i - 1]], keys_[order[i]])) ++rank;
       result.ranks[order[i]] = rank;
-      if (!any_last && last(keys[order[i]])) {
+      if (!any_last && last(keys_[order[i]])) {
         any_last = true;
         result.last_from = rank;
       }
@@ -296,7 +312,7 @@ class page_entries final : public entry_observer {
   }
 
   std::size_t max_entries_;
-  std::vector<sort_keys> keys;
+  std::vector<sort_keys> keys_;
 };
 
 // A copy of the typed array VIEW, owned by JavaScript.
@@ -384,15 +400,20 @@ class page_run {
 
   // The entries kept over all the captures converted: text, the fields
   // of each entry as UTF-8, each ended by 0x1F and the entry by 0x1E;
-  // capture and number, each entry's capture and its number there; and
-  // for each column (name, size, date, description) the entries' ranks
-  // to sort by, with lastFrom the first rank kept last either way.
+  // capture and number, each entry's capture and its number there.
   val entries() const {
     val result = val::object();
     result.set("count", kept_.captures.size());
     result.set("text", copied(kept_.text));
     result.set("capture", copied(kept_.captures));
     result.set("number", copied(kept_.numbers));
+    return result;
+  }
+
+  // What the table sorts the entries by: for each column (name, size,
+  // date, desc) the entries' ranks, with lastFrom the first rank kept
+  // last in either direction.
+  val ranks() const {
     val ranks = val::object();
     const auto put = [&ranks](const char* key,
                               const page_entries::ranking& ranking) {
@@ -405,8 +426,7 @@ class page_run {
     put("size", kept_.rank_sizes());
     put("date", kept_.rank_dates());
     put("desc", kept_.rank_descriptions());
-    result.set("ranks", ranks);
-    return result;
+    return ranks;
   }
 
  private:
@@ -499,7 +519,8 @@ EMSCRIPTEN_BINDINGS(listprep) {
       .function("knownFormat", &page_run::known_format)
       .function("outputName", &page_run::output_name)
       .function("convert", &page_run::convert)
-      .function("entries", &page_run::entries);
+      .function("entries", &page_run::entries)
+      .function("ranks", &page_run::ranks);
   emscripten::function("codePage437", &code_page_437);
   emscripten::function("roleNames", &role_names);
   emscripten::function("reasonNames", &reason_names);

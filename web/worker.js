@@ -9,6 +9,8 @@
 //               {id, type: "progress", done, total}
 //               {id, type: "done", output: Blob, outputName, format,
 //                captures: [...], entries: {...}}
+//               {id, type: "ranks", ranks: {...}}, after "done" where
+//                entries were kept
 //               {id, type: "failed", message}
 // The lines of each capture and the entries come as typed arrays, as the
 // module hands them out (see listprep_web.cpp), moved rather than copied.
@@ -142,11 +144,8 @@ onmessage = async (event) => {
     if (entries) {
       transfer.push(entries.text.buffer, entries.capture.buffer,
                     entries.number.buffer);
-      for (const key of Object.keys(entries.ranks)) {
-        transfer.push(entries.ranks[key].ranks.buffer);
-      }
     }
-    const message = {
+    postMessage({
       id,
       type: "done",
       output: output.blob(),
@@ -154,9 +153,15 @@ onmessage = async (event) => {
       format: run.format(),
       captures,
       entries,
-    };
+    }, transfer);
+    // What the table sorts by comes after the table: the page shows the
+    // entries in their order meanwhile.
+    if (entries) {
+      const ranks = run.ranks();
+      postMessage({id, type: "ranks", ranks},
+                  Object.values(ranks).map((column) => column.ranks.buffer));
+    }
     run.delete();
-    postMessage(message, transfer);
   } catch (e) {
     postMessage({id, type: "failed", message: String(e && e.message || e)});
   }

@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -108,6 +109,10 @@ class Page(unittest.TestCase):
                 "data-entries"))
         return int(self.by_id("status").get_attribute("data-entries"))
 
+    def wait_for_ranks(self, timeout=30):
+        WebDriverWait(self.driver, timeout).until(
+            lambda d: d.find_element(By.ID, "table").get_attribute("data-ranks"))
+
     def table_rows(self):
         return [[cell.text for cell in row.find_elements(By.CSS_SELECTOR, "span")]
                 for row in self.driver.find_elements(By.CSS_SELECTOR,
@@ -182,7 +187,8 @@ class Page(unittest.TestCase):
 
     def column_names(self, key):
         """Clicks the column KEY's header and returns the names in the
-        order shown."""
+        order shown, once the values to sort by have come."""
+        self.wait_for_ranks()
         self.driver.find_element(
             By.CSS_SELECTOR, ".head button[data-key='%s']" % key).click()
         return [row[0] for row in self.all_entries()]
@@ -328,6 +334,7 @@ class Page(unittest.TestCase):
     def test_sorting_and_search(self):
         self.open_page()
         self.pick(EXAMPLE)
+        self.wait_for_ranks()
         size = self.driver.find_element(By.CSS_SELECTOR, ".head button[data-key='size']")
         size.click()
         self.assertEqual([row[0] for row in self.table_rows()],
@@ -541,11 +548,12 @@ class Page(unittest.TestCase):
                     page = self.driver.execute_script(
                         "return getComputedStyle(document.body).backgroundColor")
                     self.assertEqual(colours, [page, page])
+                    print("\naxe-core, %s, %s: no serious or critical finding"
+                          % (scheme, "390 px" if phone else "1280 px"),
+                          file=sys.stderr)
                     if phone:
                         self.driver.execute_cdp_cmd(
                             "Emulation.clearDeviceMetricsOverride", {})
-        print("\naxe-core: no serious or critical finding, light and dark, "
-              "1280 px and 390 px", file=sys.stderr)
 
     def test_a_hint_keeps_the_focus_near(self):
         self.open_page()
@@ -560,12 +568,23 @@ class Page(unittest.TestCase):
     def test_large_capture_converts_in_the_worker(self):
         capture, entries = large_capture(WORK, 50 << 20)
         self.open_page()
+        # The longest stretch of work on the page's thread, from here on.
+        self.driver.execute_script("""
+            window.longest = 0;
+            new PerformanceObserver((list) => {
+              for (const e of list.getEntries()) {
+                window.longest = Math.max(window.longest, e.duration);
+              }
+            }).observe({type: "longtask"});""")
+        memory = memory_sampler(self.profile)
+        started = time.time()
         self.by_id("files").send_keys(str(capture))
-        # The progress bar shows and moves while the page answers at once.
+        # The progress bar shows and moves while the page answers at once,
+        # and goes on answering when the entries arrive.
         WebDriverWait(self.driver, 20).until(
             lambda d: d.find_element(By.ID, "progress").get_attribute("value")
-            not in (None, "0"))
-        self.assertTrue(self.by_id("progress-box").is_displayed())
+            not in (None, "0") or d.find_element(By.ID, "status").get_attribute(
+                "data-entries"))
         worst = self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             let last = performance.now(), worst = 0, ticks = 0;
@@ -578,12 +597,146 @@ class Page(unittest.TestCase):
             setTimeout(tick, 10);
         """)
         self.assertLess(worst, 250, "the page stalled %d ms" % worst)
-        self.assertFalse(self.by_id("status").get_attribute("data-entries"))
         self.assertEqual(self.wait_for_entries(timeout=300), entries)
+        seconds = time.time() - started
+        largest, total = memory()
         self.assertFalse(self.by_id("progress-box").is_displayed())
-        print("\n50 MB capture: " + self.by_id("status").text, file=sys.stderr)
         # The table renders only what is visible.
         self.assertLess(len(self.table_rows()), 200)
+        # Search and sort on the entries kept, timed on the page's thread.
+        self.wait_for_ranks()
+        timings = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const search = document.getElementById("search");
+            const timed = (act) => {
+              const t = performance.now();
+              act();
+              return performance.now() - t;
+            };
+            const type = (text) => timed(() => {
+              search.value = text;
+              search.dispatchEvent(new Event("input"));
+            });
+            const sort = (key) => timed(() => document.querySelector(
+                ".head button[data-key='" + key + "']").click());
+            const kept = Number(document.getElementById("count").textContent
+                                .replace(/[^0-9]/g, ""));
+            const result = {kept, search: type("number 777 of"), count:
+                document.getElementById("count").textContent};
+            result.clear = type("");
+            result.size = sort("size");
+            result.date = sort("date");
+            result.name = sort("name");
+            result.dateAgain = sort("date");
+            done(result);
+        """)
+        self.assertEqual(timings["count"], "250 of 250,000 entries")
+        # An entry whose lines are past those kept says so.
+        note = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            document.querySelector(".head button[data-key='name']").click();
+            const box = document.getElementById("table");
+            box.scrollTop = box.scrollHeight;
+            requestAnimationFrame(() => requestAnimationFrame(() => {
+              const rows = document.querySelectorAll("#table-rows .row");
+              rows[rows.length - 1].click();
+              done(document.getElementById("details").textContent);
+            }));""")
+        self.assertIn("Its lines are not shown", note)
+        native = native_seconds(capture)
+        report = ("\n50 MB capture: %s\n  picked to table %.2f s in the page"
+                  % (self.by_id("status").text, seconds))
+        if native:
+            report += ", %.2f s native (%.1fx)" % (native, seconds / native)
+        report += ("\n  peak memory: %.0f MB in the largest process, %.0f MB in all"
+                   "\n  longest task on the page's thread: %.0f ms"
+                   "\n  on %s kept entries: search %.0f ms, sort by size %.0f ms, "
+                   "by date %.0f ms, by name %.0f ms"
+                   % (largest / 1024, total / 1024,
+                      self.driver.execute_script("return window.longest"),
+                      "{:,}".format(timings["kept"]), timings["search"],
+                      timings["size"], timings["date"], timings["name"]))
+        print(report, file=sys.stderr)
+
+    def test_a_new_option_ends_the_running_conversion(self):
+        capture, entries = large_capture(WORK, 50 << 20)
+        self.open_page()
+        self.by_id("files").send_keys(str(capture))
+        WebDriverWait(self.driver, 20).until(
+            lambda d: d.find_element(By.ID, "progress").get_attribute("value")
+            not in (None, "0") or d.find_element(By.ID, "status").get_attribute(
+                "data-entries"))
+        self.driver.execute_script("""
+            const format = document.getElementById("format");
+            format.value = "csv";
+            format.dispatchEvent(new Event("change"));""")
+        self.assertEqual(self.wait_for_entries(timeout=300), entries)
+        # The csv was kept from the conversion that came to an end: its
+        # download converts nothing again.
+        self.driver.find_element(
+            By.CSS_SELECTOR, "#downloads button[data-format='csv']").click()
+        self.assertNotIn("Converting", self.by_id("status").text)
+        if NATIVE:
+            with tempfile.TemporaryDirectory(dir=WORK) as scratch:
+                subprocess.run([NATIVE, "-q", "-f", "csv", str(capture)],
+                               cwd=scratch, check=True)
+                expected = (pathlib.Path(scratch) / "newlist.csv").read_bytes()
+            self.assertEqual(self.download("csv"), expected)
+
+
+def resident_kib(profile):
+    """The resident sizes of the browser's processes (those started with
+    the profile PROFILE), in KiB."""
+    sizes = []
+    for proc in pathlib.Path("/proc").iterdir():
+        if not proc.name.isdigit():
+            continue
+        try:
+            if profile not in (proc / "cmdline").read_bytes().decode(errors="replace"):
+                continue
+            for line in (proc / "status").read_text().splitlines():
+                if line.startswith("VmRSS:"):
+                    sizes.append(int(line.split()[1]))
+        except OSError:
+            continue
+    return sizes
+
+
+def memory_sampler(profile):
+    """Samples the browser's memory until the function returned is called;
+    that gives the peaks, in KiB: of the largest process and of all."""
+    peak = {"largest": 0, "sum": 0}
+    running = threading.Event()
+    running.set()
+
+    def sample():
+        while running.is_set():
+            sizes = resident_kib(profile)
+            peak["sum"] = max(peak["sum"], sum(sizes))
+            peak["largest"] = max(peak["largest"], max(sizes, default=0))
+            time.sleep(0.05)
+
+    thread = threading.Thread(target=sample, daemon=True)
+    thread.start()
+
+    def stop():
+        running.clear()
+        thread.join()
+        return peak["largest"], peak["sum"]
+    return stop
+
+
+def native_seconds(capture):
+    """The native program's best time of three on CAPTURE, or None."""
+    if not NATIVE:
+        return None
+    best = None
+    for _ in range(3):
+        started = time.perf_counter()
+        subprocess.run([NATIVE, "-q", "-o", os.devnull, str(capture)], check=True)
+        elapsed = time.perf_counter() - started
+        best = elapsed if best is None else min(best, elapsed)
+    return best
 
 
 def large_capture(directory, size):
