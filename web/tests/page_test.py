@@ -269,6 +269,16 @@ class Page(unittest.TestCase):
         self.assertEqual(self.wait_for_entries(), 6)
         self.assertTrue(self.by_id("screen").is_selected())
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#hints li"), [])
+        # "How it was read" shows the rows the screen showed, not the codes
+        # that drew them (ESC shows as an arrow), with their fields.
+        texts = [row.find_element(By.CLASS_NAME, "text").get_attribute("textContent")
+                 for row in self.line_rows()]
+        self.assertTrue(texts)
+        self.assertFalse([t for t in texts if "\u2190[" in t], texts)
+        entry_lines = [row for row in self.line_rows()
+                       if row.get_attribute("data-role") == "entry"]
+        self.assertEqual(entry_lines[0].find_element(By.CLASS_NAME, "f-name").text,
+                         "UTILS12.EXE")
         coloured = self.all_entries()
         self.open_page()
         self.pick(EXAMPLE)
@@ -644,10 +654,15 @@ class Page(unittest.TestCase):
             }));""")
         self.assertIn("Its lines are not shown", note)
         native = native_seconds(capture)
-        report = ("\n50 MB capture: %s\n  picked to table %.2f s in the page"
-                  % (self.by_id("status").text, seconds))
+        page = int(self.by_id("status").get_attribute("data-milliseconds")) / 1000
+        converting = int(self.by_id("status").get_attribute("data-converting")) / 1000
+        report = ("\n50 MB capture: %s\n  in the page: %.2f s to the table shown "
+                  "(%.2f s converting in the worker; %.2f s from picking the file "
+                  "as the test sees it)" % (self.by_id("status").text, page,
+                                            converting, seconds))
         if native:
-            report += ", %.2f s native (%.1fx)" % (native, seconds / native)
+            report += ("\n  native: %.2f s on one core, %.2f s on all (the page "
+                       "%.1fx the one core)" % (native[0], native[1], page / native[0]))
         report += ("\n  peak memory: %.0f MB in the largest process, %.0f MB in all"
                    "\n  longest task on the page's thread: %.0f ms"
                    "\n  on %s kept entries: search %.0f ms, sort by size %.0f ms, "
@@ -727,16 +742,24 @@ def memory_sampler(profile):
 
 
 def native_seconds(capture):
-    """The native program's best time of three on CAPTURE, or None."""
+    """The native program's best times of three on CAPTURE, writing the
+    listing to a file: on one core (as the page's worker has) and on all of
+    them; or None."""
     if not NATIVE:
         return None
-    best = None
-    for _ in range(3):
-        started = time.perf_counter()
-        subprocess.run([NATIVE, "-q", "-o", os.devnull, str(capture)], check=True)
-        elapsed = time.perf_counter() - started
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+    times = []
+    with tempfile.TemporaryDirectory(dir=WORK) as scratch:
+        allowed = sorted(os.sched_getaffinity(0))
+        for cores in (str(allowed[0]), ",".join(map(str, allowed))):
+            best = None
+            for _ in range(3):
+                started = time.perf_counter()
+                subprocess.run(["taskset", "-c", cores, NATIVE, "-q", str(capture)],
+                               cwd=scratch, check=True)
+                elapsed = time.perf_counter() - started
+                best = elapsed if best is None else min(best, elapsed)
+            times.append(best)
+    return times
 
 
 def large_capture(directory, size):
