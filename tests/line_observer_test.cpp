@@ -353,7 +353,8 @@ TEST(LineObserver, EachLinesTextIsTheLineAsRead) {
        false,
        {"FOO.ZIP  1  2  x", "   more", ""}},
       {"CR alone, and bytes after the Ctrl-Z",
-       "A.ZIP  1  2  x\r   more\rB.ZIP  3  4  y\r\x1a" "junk\rC.ZIP  5  6  "
+       "A.ZIP  1  2  x\r   more\rB.ZIP  3  4  y\r\x1a"
+       "junk\rC.ZIP  5  6  "
        "z\r",
        false,
        {"A.ZIP  1  2  x", "   more", "B.ZIP  3  4  y"}},

@@ -2,7 +2,8 @@
 // page reads them from the user's file, and out the output bytes, the
 // entries with the values to sort them by, each line as the conversion
 // read it with what became of it and where its fields stand, and the
-// hints the command line would give.  Exported to JavaScript with embind; the page's worker calls it.
+// hints the command line would give.  Exported to JavaScript with embind; the
+// page's worker calls it.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -130,7 +131,8 @@ class page_lines final : public line_observer {
     for (const field_place& place : found) {
       places.push_back(static_cast<std::uint32_t>(line));
       places.push_back(static_cast<std::uint32_t>(place.kind));
-      places.push_back(static_cast<std::uint32_t>(std::min(place.begin, length)));
+      places.push_back(
+          static_cast<std::uint32_t>(std::min(place.begin, length)));
       places.push_back(static_cast<std::uint32_t>(std::min(place.end, length)));
     }
   }
@@ -138,7 +140,7 @@ class page_lines final : public line_observer {
   std::vector<std::uint8_t> roles;
   std::vector<std::uint8_t> reasons;
   std::vector<std::uint32_t> entries;
-  std::string text_bytes;            // the kept lines' texts, one after another
+  std::string text_bytes;  // the kept lines' texts, one after another
   std::vector<std::uint32_t> starts;  // where each kept line starts in them
   // Four numbers a field: line, kind (field_kind), begin, end.
   std::vector<std::uint32_t> places;
@@ -230,8 +232,7 @@ class page_entries final : public entry_observer {
 
   static unsigned char folded(char c) {
     const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a')
-                                : u;
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
   }
 
   // Whether A comes before B, ASCII letters of either case alike.
@@ -262,8 +263,7 @@ class page_entries final : public entry_observer {
         while (ni < a.size() && digit(a[ni])) ++ni;
         while (nj < b.size() && digit(b[nj])) ++nj;
         if (ni - ei != nj - ej) return ni - ei < nj - ej;
-        const int order =
-            a.substr(ei, ni - ei).compare(b.substr(ej, nj - ej));
+        const int order = a.substr(ei, ni - ei).compare(b.substr(ej, nj - ej));
         if (order != 0) return order < 0;
         i = ni;
         j = nj;
