@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-scripts/deps.sh cmake make clang libclang-rt-14-dev nlohmann-json3-dev
+scripts/deps.sh cmake make clang libclang-rt-14-dev nlohmann-json3-dev libsqlite3-dev
 CXX=clang++ cmake -S . -B build-ci-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLISTPREP_FUZZ=ON -DLISTPREP_TESTS=OFF -DLISTPREP_WERROR=ON >/dev/null
 cmake --build build-ci-fuzz -j2 --target listprep_fuzz

@@ -6,7 +6,7 @@
 # Usage: scripts/ci-lint.sh
 set -eu
 cd "$(dirname "$0")/.."
-scripts/deps.sh cmake make g++ clang-format clang-tidy nlohmann-json3-dev
+scripts/deps.sh cmake make g++ clang-format clang-tidy nlohmann-json3-dev libsqlite3-dev
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   sources=$(git ls-files '*.cpp' '*.h')

@@ -6,14 +6,15 @@
 # version of the package, of --version and of the manual page must agree.
 # Installs what it needs and lacks from Debian's packages: cmake, make,
 # g++, dpkg-dev, file, gzip, groff-base, mandoc (a second formatter for
-# the manual page check) and nlohmann-json3-dev (headers only: the
-# package does not depend on it).
+# the manual page check), nlohmann-json3-dev (headers only: the package
+# does not depend on it) and libsqlite3-dev (the package depends on
+# libsqlite3-0 for -f sqlite).
 # Usage: scripts/ci-package.sh   (the package is left in build-pkg/)
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/deps.sh cmake make g++ dpkg-dev file gzip groff-base mandoc \
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsqlite3-dev
 
 rm -f build-pkg/*.deb
 cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DLISTPREP_TESTS=OFF \
@@ -44,9 +45,10 @@ printf '%s\n' "-rwxr-xr-x ./usr/bin/listprep" \
 [ "$(dpkg-deb -f "$deb" Recommends)" = bash-completion ] ||
   fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 
-# Dependencies: the C and C++ runtimes the executable links against.
+# Dependencies: the C and C++ runtimes and SQLite, which the executable
+# links against.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libgcc-s1; do
+for lib in libc6 libstdc++6 libgcc-s1 libsqlite3-0; do
   case "$depends" in
     *"$lib"*) ;;
     *) fail "Depends lacks $lib: $depends" ;;

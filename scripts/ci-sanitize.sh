@@ -5,7 +5,7 @@
 # threads; any report fails the run.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/deps.sh cmake make g++ libgtest-dev nlohmann-json3-dev python3
+scripts/deps.sh cmake make g++ libgtest-dev nlohmann-json3-dev libsqlite3-dev python3
 export ASAN_OPTIONS="abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-ci-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -7,7 +7,7 @@
 # npm into the build tree (the page itself never loads it).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/deps.sh cmake make g++ libgtest-dev nlohmann-json3-dev python3 \
+scripts/deps.sh cmake make g++ libgtest-dev nlohmann-json3-dev libsqlite3-dev python3 \
   emscripten nodejs chromium chromium-driver python3-selenium
 # Some builds of node bring npm with them; Debian's comes apart.
 command -v npm >/dev/null || scripts/deps.sh npm

@@ -55,15 +55,16 @@ check_golden_captures() {
   check_golden_formats
 }
 
-# Converts each golden capture to every other format, into the format's
-# default file: the formats and their files are the ones the listprep
+# Converts each golden capture to every other format (but the SQLite
+# catalogue, a database that holds the time it was written), into the
+# format's default file: the formats and their files are the ones the listprep
 # under test lists (--list=formats: name, file and help, tab-separated; a
 # Windows console adds a CR to each line).
 check_golden_formats() {
   run "$scratch" --list=formats
   [ "$status" -eq 0 ] || fail "--list=formats: exit status $status"
   formats=$(tr -d '\r' <"$scratch/out" | cut -f 1,2 | tr '\t' ':' |
-    grep -v '^listing:' || true)
+    grep -v -e '^listing:' -e '^sqlite:' || true)
   [ -n "$formats" ] || fail "--list=formats lists no formats"
   for golden in tests/golden/*/; do
     [ -f "$golden/capture" ] || continue

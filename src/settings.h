@@ -58,7 +58,9 @@ inline constexpr std::size_t kFilesBbsNameWidth = 13;
 
 // What the conversion writes for each entry: the fixed-column listing or
 // one record in another format.
-enum class output_format { listing, files_bbs, csv, json };
+// A catalogue (sqlite) is a database the records go into rather than a
+// stream of bytes.
+enum class output_format { listing, files_bbs, csv, json, sqlite };
 
 // How the capture's lines are taken apart into entries: by the rules of the
 // default layout, the one the program was made for ("design" on the

@@ -866,15 +866,15 @@ TEST(Command, Table) {
         {"b", kCaptureB},
         {"newlist.dat", kOld},
         {"newlist.csv",
-         "name,size,date,description,size_bytes,date_iso\r\n"
-         "A.ZIP,1,2,x,1,\r\nB.ZIP,3,4,y more,3,\r\n"}}},
+         "name,size,date,description,size_bytes,date_iso,source,line\r\n"
+         "A.ZIP,1,2,x,1,,a,2\r\nB.ZIP,3,4,y more,3,,b,1\r\n"}}},
       {"--format=json to standard output",
        "--format=json -o - b",
        nullptr,
        {{"b", kCaptureB}},
        0,
        R"({"name":"B.ZIP","size":"3","date":"4","description":"y more",)"
-       R"("size_bytes":3,"date_iso":null})"
+       R"("size_bytes":3,"date_iso":null,"source":"b","line":1})"
        "\n",
        "",
        {{"b", kCaptureB}}},
@@ -910,8 +910,10 @@ TEST(Command, Table) {
        {{"a", kCaptureA}},
        1,
        "",
-       "listprep: invalid format 'xml' (choose listing, files-bbs, csv or "
-       "json)\n" +
+       std::string("listprep: invalid format 'xml' (choose listing, "
+                   "files-bbs, ") +
+           (listprep::kCatalogueBuilt ? "csv, json or sqlite)\n"
+                                      : "csv or json)\n") +
            kTry,
        {{"a", kCaptureA}}},
       {"an unknown layout",
@@ -963,7 +965,7 @@ TEST(Command, Table) {
        {{"a", kCaptureA}},
        0,
        "name,size,date,description,size_bytes,date_iso,downloads,flags,"
-       "fields\r\nA.ZIP,1,2,x,1,,,,\r\n",
+       "fields,source,line\r\nA.ZIP,1,2,x,1,,,,,a,2\r\n",
        "listprep: a: the layout could not be told; read in the default "
        "layout\n",
        {{"a", kCaptureA}}},
@@ -1099,6 +1101,68 @@ TEST(Command, Table) {
        {{"a", "Files\r\r\nA.ZIP  1  2  x\r\r\n"},
         {"m", "B.ZIP  3  4  y\r"},
         {"newlist.dat", kListingA + "B.ZIP               3  4         y\r\n"}}},
+      {"--explain: a line a capture line, with the reason or the entry's "
+       "name; nothing is written",
+       "--explain a -q b",
+       nullptr,
+       {{"a", kCaptureA}, {"b", kCaptureB}},
+       0,
+       "a:1: dropped: lowercase\na:2: entry: A.ZIP\n"
+       "b:1: entry: B.ZIP\nb:2: continued: B.ZIP\n",
+       "",
+       {{"a", kCaptureA}, {"b", kCaptureB}}},
+      {"--explain with --layout=auto, --screen and standard input",
+       "--explain -l auto --screen - c",
+       &kCaptureB,
+       {{"c", "\x1b[1mC.ZIP\x1b[0m  5  6  z\r\n"}},
+       0,
+       "-:1: entry: B.ZIP\n-:2: continued: B.ZIP\nc:1: entry: C.ZIP\n",
+       "listprep: standard input: the layout could not be told; read in the "
+       "default layout\n"
+       "listprep: c: the layout could not be told; read in the default "
+       "layout\n",
+       {{"c", "\x1b[1mC.ZIP\x1b[0m  5  6  z\r\n"}}},
+      {"--explain of a capture that cannot be opened: no old message on "
+       "standard output",
+       "--explain missing",
+       nullptr,
+       {},
+       1,
+       "",
+       "listprep: cannot open missing: No such file or directory\n",
+       {}},
+      {"-v: each capture summed up on standard error",
+       "-v -q a b",
+       nullptr,
+       {{"a", kCaptureA}, {"b", kCaptureB}},
+       0,
+       "",
+       "listprep: a: read in the default layout; 1 entry; 1 line dropped "
+       "(lowercase 1)\n"
+       "listprep: b: read in the default layout; 1 entry; 0 lines dropped\n",
+       {{"a", kCaptureA},
+        {"b", kCaptureB},
+        {"newlist.dat", kListingA + kListingB}}},
+      {"-v with --layout=auto: the entries by the family that read them",
+       "-v -q -l auto -o - o",
+       nullptr,
+       {{"o", kOtherLayout}},
+       0,
+       kOtherListing,
+       "listprep: o: read with --layout=auto; 12 entries (12 by the inferred "
+       "layout's rules: name-fields 12; 0 by the default layout's); 2 lines "
+       "dropped (blank 1, header 1)\n",
+       {{"o", kOtherLayout}}},
+      {"-f json from standard input: the records' source is -",
+       "-f json -o - -",
+       &kCaptureA,
+       {},
+       0,
+       R"({"name":"A.ZIP","size":"1","date":"2","description":"x",)"
+       R"("size_bytes":1,"date_iso":null,"source":"-","line":2})"
+       "\n",
+       "",
+       {}},
   };
   for (const command_case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -1166,7 +1230,8 @@ TEST(Command, HelpListsEveryOptionOnStandardOutput) {
       << help.out;
   for (const char* option :
        {"-f, --format=FORMAT", "-l, --layout=LAYOUT", "-o, --output=FILE",
-        "-q, --quiet", "-s, --screen", "--help", "--version"}) {
+        "-q, --quiet", "-s, --screen", "--explain", "-v, --verbose", "--help",
+        "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   // A line for each format and layout, with its name, file and help.
@@ -1312,6 +1377,37 @@ TEST(Command, UnreadableCaptureOrDirectoryIsNamedWithTheReason) {
             "listprep: cannot create newlist.dat: Permission denied\n");
   EXPECT_EQ(read_file(work.path() / "newlist.dat"), kOld);
   EXPECT_EQ(work.names(), "capture newlist.dat secret ");
+}
+
+// The example capture, explained: what became of every one of its lines.
+TEST(Command, ExplainsTheExampleCaptureLineForLine) {
+  scratch_dir work;
+  fs::copy_file(LISTPREP_EXAMPLE, work.path() / "capture.txt");
+  const split_result result =
+      run_listprep(work.path(), "--explain capture.txt");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  std::string expected;
+  for (const char* line : {
+           "1: dropped: prose\n",          "2: dropped: blank\n",
+           "3: dropped: prompt\n",         "4: dropped: prompt\n",
+           "5: dropped: prompt\n",         "6: dropped: blank\n",
+           "7: dropped: header\n",         "8: dropped: separator\n",
+           "9: dropped: header\n",         "10: dropped: separator\n",
+           "11: entry: UTILS12.EXE\n",     "12: continued: UTILS12.EXE\n",
+           "13: continued: UTILS12.EXE\n", "14: continued: UTILS12.EXE\n",
+           "15: entry: ARJ241.EXE\n",      "16: continued: ARJ241.EXE\n",
+           "17: entry: LHA213.EXE\n",      "18: entry: GAME.ZIP\n",
+           "19: entry: QM.ZIP\n",          "20: dropped: blank\n",
+           "21: dropped: prompt\n",        "22: entry: ZOO210.EXE\n",
+           "23: continued: ZOO210.EXE\n",  "24: dropped: status\n",
+           "25: dropped: blank\n",         "26: dropped: prompt\n",
+           "27: dropped: prose\n",         "28: dropped: modem\n",
+       }) {
+    expected += std::string("capture.txt:") + line;
+  }
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(work.names(), "capture.txt ");
 }
 
 }  // namespace

@@ -228,7 +228,11 @@ TEST(Differential, ChunkedConversionOfGoldenCapturesAndFuzzSeeds) {
     expect_same_in_chunks(capture, config);
     config.screen = true;
     expect_same_in_chunks(capture, config);
+    // The records say which line of the whole capture each entry starts
+    // on, also in chunks.
     config.format = output_format::csv;
+    expect_same_in_chunks(capture, config);
+    config.screen = false;
     expect_same_in_chunks(capture, config);
   });
 }

@@ -93,7 +93,9 @@ TEST(Formats, TableNamesFormatsAndFilesOnce) {
     ASSERT_TRUE(find_format(row.name, found));
     EXPECT_EQ(found, row.format);
     EXPECT_EQ(default_output_name(row.format), row.default_file);
-    if (row.format != output_format::listing) {
+    // The listing is laid out, the catalogue's rows are written by it.
+    if (row.format != output_format::listing &&
+        row.format != output_format::sqlite) {
       EXPECT_NE(row.record, nullptr);
     }
   }
@@ -117,6 +119,16 @@ std::string records(const std::string& capture, output_format format) {
   const std::string header = format_header(config);
   EXPECT_EQ(out.substr(0, header.size()), header);
   return out.substr(header.size());
+}
+
+// The csv or json RECORD (FORMAT's) of an entry that starts the first line
+// of a capture read from standard input, as it ends: with where the entry
+// came from.
+std::string from_first_line(std::string record, output_format format) {
+  if (format == output_format::csv) {
+    return record.insert(record.size() - 2, ",-,1");
+  }
+  return record.insert(record.size() - 2, R"(,"source":"-","line":1)");
 }
 
 const std::string kFields = "  100  01-01-93  ";
@@ -216,8 +228,10 @@ TEST(Formats, TrickyEntriesInEveryFormat) {
   for (const record_case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(records(c.capture, output_format::files_bbs), c.files_bbs);
-    EXPECT_EQ(records(c.capture, output_format::csv), c.csv);
-    EXPECT_EQ(records(c.capture, output_format::json), c.json);
+    EXPECT_EQ(records(c.capture, output_format::csv),
+              from_first_line(c.csv, output_format::csv));
+    EXPECT_EQ(records(c.capture, output_format::json),
+              from_first_line(c.json, output_format::json));
   }
 }
 
@@ -251,17 +265,17 @@ TEST(Formats, SizeInBytesAndIsoDateOfTheDesignLayout) {
         c.size.find(',') == std::string::npos ? c.size : "\"" + c.size + "\"";
     EXPECT_EQ(records(capture, output_format::csv),
               "A.ZIP," + size_field + "," + shown + ",x," + c.bytes + "," +
-                  c.iso + "\r\n");
+                  c.iso + ",-,1\r\n");
     const std::string json = records(capture, output_format::json);
     const std::string tail =
         R"("size_bytes":)" + (c.bytes.empty() ? "null" : c.bytes) +
         R"(,"date_iso":)" + (c.iso.empty() ? "null" : "\"" + c.iso + "\"") +
-        "}\n";
+        R"(,"source":"-","line":1})" + "\n";
     EXPECT_TRUE(json.ends_with(tail)) << json;
     EXPECT_NE(json.find(R"("date":")" + shown + "\""), std::string::npos);
   }
   // A name alone: no size, no date.
-  EXPECT_EQ(records("A.ZIP\n", output_format::csv), "A.ZIP,,,,,\r\n");
+  EXPECT_EQ(records("A.ZIP\n", output_format::csv), "A.ZIP,,,,,,-,1\r\n");
 }
 
 // The columns only the inferred layout's records hold, written from the
@@ -273,7 +287,8 @@ TEST(Formats, ColumnsOfTheInferredLayout) {
   config.format = output_format::csv;
   const std::string default_header = "name,size,date,description";
   EXPECT_EQ(format_header(config),
-            default_header + ",size_bytes,date_iso,downloads,flags,fields\r\n");
+            default_header +
+                ",size_bytes,date_iso,downloads,flags,fields,source,line\r\n");
   const record_pair pairs[] = {{"cost", "Free"},
                                {"uploader", "J\x82R\"OME; X"}};
   record_fields found;
@@ -286,14 +301,17 @@ TEST(Formats, ColumnsOfTheInferredLayout) {
   found.downloads = 2;
   found.flags = "new";
   found.fields = pairs;
+  found.source = "area 4.txt";
+  found.line = 21;
   record_fields bare;
   bare.name = "A.ZIP";
   {
     record_writer writer(config);
-    EXPECT_EQ(writer.record(found),
-              "ADDICTIO.ZIP,\"4,298\",19-May-9,BBS Addiction,4298,1992-05-19,"
-              "2,new,\"cost=Free; uploader=J\u00e9R\"\"OME; X\"\r\n");
-    EXPECT_EQ(writer.record(bare), "A.ZIP,,,,,,,,\r\n");
+    EXPECT_EQ(
+        writer.record(found),
+        "ADDICTIO.ZIP,\"4,298\",19-May-9,BBS Addiction,4298,1992-05-19,"
+        "2,new,\"cost=Free; uploader=J\u00e9R\"\"OME; X\",area 4.txt,21\r\n");
+    EXPECT_EQ(writer.record(bare), "A.ZIP,,,,,,,,,,0\r\n");
   }
   config.format = output_format::json;
   record_writer writer(config);
@@ -303,18 +321,19 @@ TEST(Formats, ColumnsOfTheInferredLayout) {
             R"("date_iso":"1992-05-19","downloads":2,"flags":"new",)"
             R"("fields":{"cost":"Free","uploader":"J)"
             "\u00e9"
-            R"(R\"OME; X"}})"
+            R"(R\"OME; X"},"source":"area 4.txt","line":21})"
             "\n");
   EXPECT_EQ(writer.record(bare),
             R"({"name":"A.ZIP","size":"","date":"","description":"",)"
             R"("size_bytes":null,"date_iso":null,"downloads":null,)"
-            R"("flags":"","fields":{}})"
+            R"("flags":"","fields":{},"source":"","line":0})"
             "\n");
   // The default layout's records hold none of them; the first columns never
   // move.
   config.layout = layout_kind::default_layout;
   config.format = output_format::csv;
-  EXPECT_EQ(format_header(config), default_header + ",size_bytes,date_iso\r\n");
+  EXPECT_EQ(format_header(config),
+            default_header + ",size_bytes,date_iso,source,line\r\n");
   for (const layout_kind layout :
        {layout_kind::default_layout, layout_kind::automatic}) {
     const std::vector<record_column> columns = record_columns(layout);
@@ -336,7 +355,8 @@ TEST(Formats, JsonStringsAsTheLibraryWritesThem) {
     append_cp437_as_utf8(utf8, description);
     return R"({"name":"N","size":"","date":"","description":)" +
            nlohmann::json(utf8).dump() +
-           R"(,"size_bytes":null,"date_iso":null})" + "\n";
+           R"(,"size_bytes":null,"date_iso":null,"source":"-","line":1})" +
+           "\n";
   };
   std::string all;
   for (int code = 0; code < 256; ++code) {
@@ -348,12 +368,16 @@ TEST(Formats, JsonStringsAsTheLibraryWritesThem) {
           std::string(3, c)}) {
       record_fields fields;
       fields.name = "N";
+      fields.source = "-";
+      fields.line = 1;
       fields.description = description;
       EXPECT_EQ(writer.record(fields), expected(description));
     }
   }
   record_fields fields;
   fields.name = "N";
+  fields.source = "-";
+  fields.line = 1;
   fields.description = all;
   EXPECT_EQ(writer.record(fields), expected(all));
 }
@@ -385,8 +409,8 @@ TEST(Formats, EveryEntryOfSeveralInOrder) {
       "Area 1\r\nA.ZIP  1  01-01-93  a\r\n   more\r\n\r\nB.ZIP  2  02-02-93  "
       "b\r\n\x1a ignored";
   EXPECT_EQ(records(capture, output_format::csv),
-            "A.ZIP,1,01-01-93,a more,1,1993-01-01\r\n"
-            "B.ZIP,2,02-02-93,b,2,1993-02-02\r\n");
+            "A.ZIP,1,01-01-93,a more,1,1993-01-01,-,2\r\n"
+            "B.ZIP,2,02-02-93,b,2,1993-02-02,-,5\r\n");
   EXPECT_EQ(convert(capture, settings()).listing, convert(capture).listing);
   // The header comes before a first record only, as the command writes
   // nothing at all without an entry.
@@ -394,8 +418,8 @@ TEST(Formats, EveryEntryOfSeveralInOrder) {
   config.format = output_format::csv;
   EXPECT_EQ(convert("no entries\n", config).listing, "");
   EXPECT_EQ(convert("A.ZIP  1  01-01-93  a\n", config).listing,
-            "name,size,date,description,size_bytes,date_iso\r\n"
-            "A.ZIP,1,01-01-93,a,1,1993-01-01\r\n");
+            "name,size,date,description,size_bytes,date_iso,source,line\r\n"
+            "A.ZIP,1,01-01-93,a,1,1993-01-01,-,1\r\n");
 }
 
 }  // namespace

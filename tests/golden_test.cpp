@@ -62,11 +62,28 @@ TEST(Golden, CapturesConvertWithTheirExitStatus) {
   EXPECT_GT(cases, 0);
 }
 
+// RECORDS, the output of a capture named "capture", as the same capture
+// read from standard input gives them: every record names "-" as its source.
+std::string from_standard_input(std::string records) {
+  for (const std::string_view named : {",capture,", "\"source\":\"capture\""}) {
+    std::string piped(named);
+    piped.replace(piped.find("capture"), 7, "-");
+    for (std::size_t at = records.find(named); at != std::string::npos;
+         at = records.find(named, at + piped.size())) {
+      records.replace(at, named.size(), piped);
+    }
+  }
+  return records;
+}
+
 TEST(Golden, CapturesConvertToEveryFormat) {
   int cases = 0;
   for (const auto& entry : fs::directory_iterator(LISTPREP_GOLDEN_DIR)) {
     const fs::path dir = entry.path();
     for (const format_row& row : format_table()) {
+      // A catalogue is a database, which says when it was written: its
+      // own tests read it back.
+      if (row.format == output_format::sqlite) continue;
       const std::string format(row.name);
       const std::string file(row.default_file);
       if (!fs::exists(dir / "capture")) continue;
@@ -89,7 +106,7 @@ TEST(Golden, CapturesConvertToEveryFormat) {
       EXPECT_EQ(work.names(), "capture " + file + " ");
       const split_result piped = testing::run_shell_split(
           in_work + " -o - - < capture", work.path() / "run");
-      EXPECT_EQ(piped.out, read_file(dir / file));
+      EXPECT_EQ(piped.out, from_standard_input(read_file(dir / file)));
     }
   }
   EXPECT_GT(cases, 4);

@@ -213,6 +213,7 @@ std::string man_dates() {
 std::string page_format_options() {
   std::string out;
   for (const format_row& row : format_table()) {
+    if (row.format == output_format::sqlite) continue;  // the page has none
     out += "          <option value=\"" + std::string(row.name) + "\">" +
            std::string(row.name) + " (" + std::string(row.default_file) +
            ")</option>\n";
@@ -224,6 +225,7 @@ std::string page_format_options() {
 std::string page_downloads() {
   std::string out;
   for (const format_row& row : format_table()) {
+    if (row.format == output_format::sqlite) continue;
     out += "    <button type=\"button\" data-format=\"" +
            std::string(row.name) + "\">Download " +
            std::string(row.default_file) + "</button>\n";

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -30,6 +33,13 @@
 #include "io/capture_reader.h"
 #include "io/listing_output.h"
 #include "io/positional_source.h"
+#include "io/sha256.h"
+#include "layouts/layouts.h"
+#include "output/explain.h"
+#include "output/formats.h"
+#ifdef LISTPREP_SQLITE
+#include "output/catalogue.h"
+#endif
 
 namespace listprep {
 namespace {
@@ -44,6 +54,9 @@ unsigned reopened_standard = 0;
 // has been put in place.
 char temp_name[4096];
 volatile std::sig_atomic_t temp_exists = 0;
+// A new catalogue's journal beside it (temp_name and "-journal"), which
+// goes with it; empty for a listing.
+char temp_journal[4096 + 8];
 
 // The signals that end the program and that it can see: each removes the
 // temporary listing first.  SIGKILL cannot be seen.
@@ -61,8 +74,10 @@ extern "C" void on_terminate(int signal_number) {
   if (temp_exists != 0) {
 #ifdef _WIN32
     _unlink(temp_name);
+    if (temp_journal[0] != '\0') _unlink(temp_journal);
 #else
     unlink(temp_name);
+    if (temp_journal[0] != '\0') unlink(temp_journal);
 #endif
   }
   std::signal(signal_number, SIG_DFL);
@@ -192,8 +207,10 @@ bool open_captures(const command_options& options, const command_system& sys,
     if (capture.file == nullptr) {
       const int error = errno != 0 ? errno : ENOENT;
       // The old message stays on standard output, where callers look for
-      // it, unless that carries the listing.
-      if (!options.listing_to_stdout()) say(sys.out, "File not found");
+      // it, unless that carries the listing or the explanation.
+      if (!options.listing_to_stdout() && !options.explain) {
+        say(sys.out, "File not found");
+      }
       report(sys.err, "cannot open " + name, error);
       all = false;
       continue;
@@ -221,30 +238,183 @@ struct run_outcome {
   std::vector<std::string> empty;  // captures without entries, as shown
 };
 
+// Watches each capture's conversion, line by line and entry by entry, for
+// what asks to know more than the output: how each line was read
+// (--explain), the summary (-v) and the catalogue's rows (-f sqlite).
+class run_watch final : public line_observer, public entry_observer {
+ public:
+  run_watch(const command_options& options, std::FILE* err)
+      : options_(options), err_(err) {}
+
+  // Where --explain writes.
+  void explain_to(byte_sink* out) { explain_out_ = out; }
+#ifdef LISTPREP_SQLITE
+  void write_into(catalogue* rows) { catalogue_ = rows; }
+#endif
+  // Whether the captures must be read through a hash of their bytes.
+  bool hashes() const {
+#ifdef LISTPREP_SQLITE
+    return catalogue_ != nullptr;
+#else
+    return false;
+#endif
+  }
+
+  // Before the capture called NAME is converted.  False once the catalogue
+  // has failed.
+  bool begin(const std::string& name) {
+    dropped_ = {};
+    if (explain_out_ != nullptr) explanation_.emplace(*explain_out_, name);
+#ifdef LISTPREP_SQLITE
+    if (catalogue_ != nullptr) {
+      const std::string_view layout =
+          layout_table()[options_.layout == layout_kind::automatic ? 1 : 0]
+              .name;
+      return catalogue_->begin_capture(name, layout);
+    }
+#endif
+    return true;
+  }
+
+  // After the capture called NAME was converted, to RUN; HASHED is what it
+  // was read through, when hashes().  False once the explanation or the
+  // catalogue could not be written.
+  bool end(const std::string& name, const capture_outcome& run,
+           hashing_source* hashed) {
+    bool ok = true;
+    if (explanation_) {
+      ok = explanation_->finish();
+      explanation_.reset();
+    }
+    if (options_.verbose) summarize(name, run);
+#ifdef LISTPREP_SQLITE
+    if (catalogue_ != nullptr && hashed != nullptr) {
+      ok = ok && catalogue_->end_capture(hashed->size(), hashed->hex_digest(),
+                                         run.entries);
+    }
+#else
+    (void)hashed;
+#endif
+    return ok;
+  }
+
+  void line(std::size_t line, line_role role, drop_reason reason,
+            std::size_t entry) override {
+    if (role == line_role::dropped) {
+      ++dropped_[static_cast<std::size_t>(reason)];
+    }
+    if (explanation_) explanation_->line(line, role, reason, entry);
+#ifdef LISTPREP_SQLITE
+    if (catalogue_ != nullptr)
+      catalogue_->lines().line(line, role, reason, entry);
+#endif
+  }
+  void entry(std::size_t entry, const record_fields& fields) override {
+    if (explanation_) explanation_->entry(entry, fields);
+#ifdef LISTPREP_SQLITE
+    if (catalogue_ != nullptr) catalogue_->entries().entry(entry, fields);
+#endif
+  }
+
+ private:
+  // "listprep: NAME: read in LAYOUT; N entries; M lines dropped (REASON
+  // COUNT, ...)" on standard error.
+  void summarize(const std::string& name, const capture_outcome& run) {
+    std::string text = std::string(kProgramName) + ": " + shown(name) + ": ";
+    if (options_.layout == layout_kind::automatic) {
+      text += "read with --layout=auto; " + counted(run.entries, "entry") +
+              " (" + std::to_string(run.found_entries) +
+              " by the inferred layout's rules";
+      for (std::size_t f = 0; f < run.families.size(); ++f) {
+        text += f == 0 ? ": " : ", ";
+        text += std::string(run.families[f].first) + " " +
+                std::to_string(run.families[f].second);
+      }
+      text += "; " + std::to_string(run.entries - run.found_entries) +
+              " by the default layout's)";
+    } else {
+      text += "read in the default layout; " + counted(run.entries, "entry");
+    }
+    std::size_t all = 0;
+    std::string reasons;
+    for (std::size_t r = 0; r < dropped_.size(); ++r) {
+      if (dropped_[r] == 0) continue;
+      all += dropped_[r];
+      if (!reasons.empty()) reasons += ", ";
+      reasons +=
+          std::string(kReasonWords[r]) + " " + std::to_string(dropped_[r]);
+    }
+    text += "; " + counted(all, "line") + " dropped";
+    if (!reasons.empty()) text += " (" + reasons + ")";
+    say(err_, text);
+  }
+
+  // "1 entry", "2 entries", "1 line", "0 lines".
+  static std::string counted(std::size_t count, std::string_view noun) {
+    std::string text = std::to_string(count) + " ";
+    if (count == 1) return text.append(noun);
+    if (noun.ends_with('y')) {
+      return text.append(noun.substr(0, noun.size() - 1)).append("ies");
+    }
+    return text.append(noun).append("s");
+  }
+
+  const command_options& options_;
+  std::FILE* err_;
+  byte_sink* explain_out_ = nullptr;
+  std::optional<explanation> explanation_;
+#ifdef LISTPREP_SQLITE
+  catalogue* catalogue_ = nullptr;
+#endif
+  std::array<std::size_t, std::size(kReasonWords)> dropped_{};
+};
+
 // Converts CAPTURES in order into LISTING, in the format and layout that
-// OPTIONS name, echoing names to ECHO.  Each capture runs through a
-// conversion of its own, so that an entry never gathers lines from the
-// next capture; the format's header comes once, before the first record,
-// and not at all without one.  Stops after reporting a read error, or when
-// the listing could not be written.
+// OPTIONS name, echoing names to ECHO, and tells WATCH, if any, of each.
+// Each capture runs through a conversion of its own, so that an entry
+// never gathers lines from the next capture; the format's header comes
+// once, before the first record, and not at all without one.  Stops after
+// reporting a read error, or when the listing could not be written.
 run_outcome convert_all(std::vector<open_capture>& captures,
                         const command_options& options, byte_sink& listing,
-                        byte_sink& echo, std::FILE* err) {
+                        byte_sink& echo, std::FILE* err,
+                        run_watch* watch = nullptr) {
   run_outcome outcome;
   engine conversions(output_settings(options), listing, echo, usable_cores(),
                      !options.layout_given);
   for (open_capture& capture : captures) {
     file_source stream(capture.file);
     file_positions positions(capture.file);
-    capture_input input(stream);
+    hashing_source hashed(stream);
+    const bool hashing = watch != nullptr && watch->hashes();
+    capture_input input(hashing ? static_cast<byte_source&>(hashed)
+                                : static_cast<byte_source&>(stream));
+    input.name = capture.name;
     // A regular file, whose reads never wait long and can be made at any
     // position, is read so; a pipe as the conversion needs it.
     if (capture.steady) {
       input.positions = &positions;
       input.size = capture.size;
     }
-    const capture_outcome run = conversions.convert(input);
+    if (watch != nullptr) {
+      input.lines = watch;
+      input.entries = watch;
+      if (!watch->begin(capture.name)) {
+        outcome.write_failed = true;
+        return outcome;
+      }
+    }
+    capture_outcome run = conversions.convert(input);
+    // The hash is of every byte, also those after a Ctrl-Z.
+    if (hashing && !run.read_failed && !run.write_failed &&
+        !hashed.read_to_end()) {
+      run.read_failed = true;
+    }
     outcome.entries += run.entries;
+    if (!run.write_failed && !run.read_failed && watch != nullptr &&
+        !watch->end(capture.name, run, hashing ? &hashed : nullptr)) {
+      run.write_failed = true;
+    }
     if (run.write_failed) {
       outcome.write_failed = true;
       return outcome;
@@ -319,8 +489,10 @@ int convert_to_stdout(const command_options& options,
   file_sink listing(sys.out);
   background_sink listing_behind(listing);
   null_sink no_echo;
+  run_watch summary(options, sys.err);
   const run_outcome run =
-      convert_all(captures, options, listing_behind, no_echo, sys.err);
+      convert_all(captures, options, listing_behind, no_echo, sys.err,
+                  options.verbose ? &summary : nullptr);
   bool write_failed = !listing_behind.finish() || run.write_failed;
   int write_error = listing.error();
   errno = 0;
@@ -516,6 +688,7 @@ std::FILE* create_temp(const std::string& target, const command_system& sys) {
 
 void discard_temp() {
   std::remove(temp_name);
+  if (temp_journal[0] != '\0') std::remove(temp_journal);
   temp_exists = 0;
 }
 
@@ -641,8 +814,10 @@ int convert_to_file(const command_options& options,
   null_sink no_echo;
   byte_sink& echo = options.quiet ? static_cast<byte_sink&>(no_echo)
                                   : static_cast<byte_sink&>(echo_out);
+  run_watch summary(options, sys.err);
   const run_outcome run =
-      convert_all(captures, options, listing_behind, echo, sys.err);
+      convert_all(captures, options, listing_behind, echo, sys.err,
+                  options.verbose ? &summary : nullptr);
   const bool write_failed = !listing_behind.finish() || run.write_failed;
   const int write_error = listing.error();
   close_captures(captures);
@@ -678,6 +853,133 @@ int convert_to_file(const command_options& options,
   temp_exists = 0;
   return echo_status;
 }
+
+// Says how each line of the captures was read, on standard output, and
+// writes nothing else.
+int explain_all(const command_options& options,
+                std::vector<open_capture>& captures,
+                const command_system& sys) {
+  std::fflush(sys.out);
+  make_binary(sys.out);
+  file_sink out(sys.out);
+  null_sink nothing;
+  run_watch watch(options, sys.err);
+  watch.explain_to(&out);
+  const run_outcome run =
+      convert_all(captures, options, nothing, nothing, sys.err, &watch);
+  close_captures(captures);
+  if (run.write_failed) {
+    if (out.error() == EPIPE) return 0;
+    report(sys.err, "cannot write standard output",
+           out.error() != 0 ? out.error() : EIO);
+    return 1;
+  }
+  const int status = check_echo(sys, out.error());
+  return run.read ? status : 1;
+}
+
+#ifdef LISTPREP_SQLITE
+// Writes the captures' entries into the catalogue OPTIONS.output, in one
+// transaction: a new database is made in a temporary file beside it and
+// put in its place at the end, an existing one (a catalogue of this
+// program's, or it is not touched) is changed only when every capture has
+// been converted and some entry found.
+int convert_to_catalogue(const command_options& options,
+                         std::vector<open_capture>& captures,
+                         const command_system& sys) {
+  const std::string& name = options.output;
+  const auto fail = [&](const std::string& what, const std::string& reason) {
+    report(sys.err, what, reason);
+    close_captures(captures);
+    return 1;
+  };
+  if (options.listing_to_stdout()) {
+    return fail("-o -", "a catalogue cannot be written to standard output");
+  }
+  std::vector<int> own;
+#ifndef _WIN32
+  for (const open_capture& capture : captures) {
+    if (capture.owned) own.push_back(fileno(capture.file));
+  }
+#endif
+  output_target target;
+  if (!find_target(name, own, target)) {
+    const int error = errno != 0 ? errno : EIO;
+    return fail(target.not_handed_over ? name : "cannot create " + name,
+                std::strerror(error));
+  }
+  if (target.directory) return fail(name, std::strerror(EISDIR));
+  if (target.direct || target.is_stdout) {
+    return fail(name, "a catalogue must be a regular file");
+  }
+  const bool fresh = !target.exists;
+  std::string path = target.path;
+  if (fresh) {
+    install_signal_handlers();
+    std::FILE* made = create_temp(target.path, sys);
+    if (made == nullptr) {
+      return fail("cannot create a temporary file in " +
+                      folder_of(target.path) + " for " + name,
+                  std::strerror(errno != 0 ? errno : EIO));
+    }
+    std::fclose(made);
+    path = temp_name;
+    {
+      const signals_held held;
+      std::snprintf(temp_journal, sizeof temp_journal, "%s-journal", temp_name);
+    }
+  }
+  std::string error;
+  std::unique_ptr<catalogue> rows = catalogue::open(path, fresh, error);
+  if (!rows) {
+    if (fresh) discard_temp();
+    return fail(name, error);
+  }
+  run_watch watch(options, sys.err);
+  watch.write_into(rows.get());
+  null_sink nothing;
+  file_sink echo_out(sys.out);
+  byte_sink& echo = options.quiet ? static_cast<byte_sink&>(nothing)
+                                  : static_cast<byte_sink&>(echo_out);
+  const run_outcome run =
+      convert_all(captures, options, nothing, echo, sys.err, &watch);
+  close_captures(captures);
+  const int echo_status = check_echo(sys, echo_out.error());
+  // Whatever goes wrong, the database is left as it was: the transaction
+  // is rolled back as the catalogue closes, a new one is removed.
+  const auto give_up = [&]() {
+    rows.reset();
+    if (fresh) discard_temp();
+    return 1;
+  };
+  if (!run.read) return give_up();
+  if (run.write_failed) {
+    report(sys.err, "cannot write " + name, rows->error());
+    return give_up();
+  }
+  if (run.entries == 0) {
+    give_up();
+    report_empty(run, sys.err,
+                 name + (fresh ? " not written" : " left as it was"));
+    return 1;
+  }
+  report_empty(run, sys.err, "");
+  if (!rows->commit()) {
+    report(sys.err, "cannot write " + name, rows->error());
+    return give_up();
+  }
+  rows.reset();
+  if (!fresh) return echo_status;
+  const std::error_code renamed = sys.rename(temp_name, target.path.c_str());
+  if (renamed) {
+    discard_temp();
+    report(sys.err, "cannot replace " + name, renamed.message());
+    return 1;
+  }
+  temp_exists = 0;
+  return echo_status;
+}
+#endif
 
 }  // namespace
 
@@ -754,6 +1056,12 @@ int run_command(int argc, char** argv, const command_system& system) {
     std::fflush(system.out);
     return 1;
   }
+  if (options.explain) return explain_all(options, captures, system);
+#ifdef LISTPREP_SQLITE
+  if (options.format == output_format::sqlite) {
+    return convert_to_catalogue(options, captures, system);
+  }
+#endif
   if (options.listing_to_stdout()) {
     return convert_to_stdout(options, captures, system);
   }

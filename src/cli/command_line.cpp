@@ -14,9 +14,9 @@ namespace listprep {
 namespace {
 
 // Values getopt_long returns for options that have no short form.
-enum : int { kHelpOption = 256, kVersionOption, kListOption };
+enum : int { kHelpOption = 256, kVersionOption, kListOption, kExplainOption };
 
-constexpr char kShortOptions[] = "f:hl:o:qs";
+constexpr char kShortOptions[] = "f:hl:o:qsv";
 
 // The long options; the last entry, all zero, ends the table.
 constexpr struct option kLongOptions[] = {
@@ -25,6 +25,8 @@ constexpr struct option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},
     {"screen", no_argument, nullptr, 's'},
+    {"explain", no_argument, nullptr, kExplainOption},
+    {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     // Not in --help: for the completion and other scripts.
@@ -228,6 +230,10 @@ parsed_command_line parse_command_line(int argc, char** argv) {
         if (!find_format(optarg, options.format)) {
           parsed.what = parsed_command_line::action::usage_error;
           parsed.error = choice_error("format", optarg, format_table());
+          if (!kCatalogueBuilt &&
+              std::string_view(optarg) == kCatalogueFormat) {
+            parsed.error += "; this build of listprep has no SQLite";
+          }
           return parsed;
         }
         break;
@@ -257,6 +263,12 @@ parsed_command_line parse_command_line(int argc, char** argv) {
         break;
       case 's':
         options.screen = true;
+        break;
+      case 'v':
+        options.verbose = true;
+        break;
+      case kExplainOption:
+        options.explain = true;
         break;
       case 'h':
       case kHelpOption:
@@ -333,6 +345,14 @@ std::string help_text() {
          "colour\n"
          "                       codes, cursor moves, backspaces, tabs and\n"
          "                       overprinting are replayed\n"
+         "      --explain      say how each line of the captures was read, "
+         "on\n"
+         "                       standard output, instead of writing "
+         "anything:\n"
+         "                       CAPTURE:LINE: ROLE[: REASON][: NAME]\n"
+         "  -v, --verbose      sum up each capture on standard error: the "
+         "layout,\n"
+         "                       the entries, the lines dropped and why\n"
          "  -h, --help         display this help and exit\n"
          "      --version      output version information and exit\n"
          "\n"

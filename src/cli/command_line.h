@@ -32,6 +32,10 @@ struct command_options {
   // Read the captures as the terminal showed them (replaying colour codes,
   // cursor moves, backspaces, tabs and overprinting).
   bool screen = false;
+  // Say how each line was read, on standard output, instead of writing.
+  bool explain = false;
+  // Sum up each capture's reading on standard error.
+  bool verbose = false;
   std::vector<std::string> captures;  // in the order given
 
   bool listing_to_stdout() const { return output == kStandardStream; }

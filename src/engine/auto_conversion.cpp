@@ -341,6 +341,7 @@ void auto_conversion::convert_fixed(std::string_view bytes,
   lines_watch_.first_entry = entries_;
   part_.set(bytes, then);
   writer_.restart();
+  writer_.start_at_line(lines_before_ + first_line);
   writer_.run();
   entries_ += writer_.entries();
 }
@@ -462,9 +463,12 @@ void auto_conversion::write_window(const window_reading& window) {
     while (next_entry < found.size() && found[next_entry].first_line < end) {
       if (found[next_entry].first_line >= areas[a].first_line &&
           window.written[next_entry] != 0) {
-        writer_.write_found(found[next_entry]);
+        writer_.write_found(found[next_entry],
+                            lines_before_ + found[next_entry].first_line);
         ++entries_;
         ++found_entries_;
+        ++family_entries_[std::min<std::size_t>(found[next_entry].family,
+                                                inferred::kFamilies - 1)];
       }
       ++next_entry;
     }

@@ -8,7 +8,9 @@
 // the echoed names do not know which layout found an entry.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/conversion.h"
 #include "io/byte_block.h"
 #include "layouts/inferred/auto_layout.h"
+#include "layouts/inferred/families.h"
 
 namespace listprep {
 
@@ -132,12 +135,19 @@ class auto_conversion {
   // Entries found by the inferred layout, and lines of areas whose layout
   // could not be told (read by the default layout's rules).
   std::size_t found_entries() const { return found_entries_; }
+  // The entries found by the inferred layout, by the family of their first
+  // line (indexed by inferred::family).
+  std::span<const std::size_t> family_entries() const {
+    return family_entries_;
+  }
   std::size_t undecided_lines() const { return undecided_lines_; }
 
   // Reports what became of each line of the capture to LINES, counted over
   // the whole capture, and each entry written to ENTRIES; either may be
   // nullptr.
   void observe(line_observer* lines, entry_observer* entries);
+  // Names the capture as its records show it.
+  void name_source(std::string_view name) { writer_.name_source(name); }
 
  private:
   // Reads more of the capture behind the bytes in pending_; false when
@@ -229,6 +239,7 @@ class auto_conversion {
 
   std::size_t entries_ = 0;
   std::size_t found_entries_ = 0;
+  std::array<std::size_t, inferred::kFamilies> family_entries_{};
   std::size_t undecided_lines_ = 0;
 };
 

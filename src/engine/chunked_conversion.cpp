@@ -14,6 +14,7 @@
 #endif
 
 #include "engine/cut_points.h"
+#include "io/line_ends.h"
 #include "io/threads.h"
 #include "output/formats.h"
 
@@ -114,6 +115,12 @@ class chunked_conversion::schedule {
     bool ended_at_mark = false;
     std::size_t entries = 0;
     bool saw_screen_codes = false;
+    // For records that say which line each entry starts on: the line ends
+    // in the chunk once counted, and the lines of the capture before it
+    // once the chunks before it are counted.
+    bool counted = false;
+    std::size_t lines = 0;
+    std::size_t lines_before = 0;
   };
 
   // A worker's listing or console: holds what it is given in the slot of
@@ -152,6 +159,12 @@ class chunked_conversion::schedule {
             byte_block* refill = nullptr);
   // Writes the pieces of BATCH in order; false once the listing fails.
   bool write_out(std::vector<output_piece>& batch);
+  // The line ends of the bytes FIRST to LAST of the capture.
+  std::size_t count_lines(std::uint64_t first, std::uint64_t last,
+                          byte_block& buffer);
+  // The lines of the capture before CHUNK, once every chunk before it has
+  // been counted; waits for them.
+  std::size_t lines_before(std::size_t chunk, std::size_t lines);
   void work();
   void stop();
 
@@ -169,6 +182,11 @@ class chunked_conversion::schedule {
   std::size_t dispatched_ = 0;
   std::size_t taken_ = 0;
   std::size_t head_ = 0;
+  // The first chunk whose lines before it are not known yet, and how many
+  // lines come before it.
+  std::size_t placed_ = 0;
+  std::size_t placed_lines_ = 0;
+  std::condition_variable lines_placed_;
   bool no_more_ = false;
   bool stopping_ = false;
   std::vector<std::thread> threads_;  // last, so that they start after the rest
@@ -299,12 +317,58 @@ void chunked_conversion::schedule::run() {
   stop();
 }
 
+std::size_t chunked_conversion::schedule::count_lines(std::uint64_t first,
+                                                      std::uint64_t last,
+                                                      byte_block& buffer) {
+  const line_ends ends(cr_ends_lines_);
+  std::size_t lines = 0;
+  bool after_cr = false;
+  while (first < last) {
+    int error = 0;
+    const std::ptrdiff_t n =
+        read_fully(owner_.capture_, buffer.data(),
+                   static_cast<std::size_t>(
+                       std::min<std::uint64_t>(buffer.size(), last - first)),
+                   first, error);
+    // The conversion meets a failed read itself, in its place in the order.
+    if (n <= 0) break;
+    const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+    lines += ends.count_ends(bytes, after_cr);
+    after_cr = bytes.back() == '\r';
+    first += static_cast<std::uint64_t>(n);
+  }
+  return lines;
+}
+
+std::size_t chunked_conversion::schedule::lines_before(std::size_t chunk,
+                                                       std::size_t lines) {
+  std::unique_lock lock(mutex_);
+  slot& place = at(chunk);
+  place.lines = lines;
+  place.counted = true;
+  // Chunks are taken in order, and a chunk's slot is not given to another
+  // before it is written, which waits for its lines before it.
+  bool placed = false;
+  while (placed_ < dispatched_ && at(placed_).counted) {
+    at(placed_).lines_before = placed_lines_;
+    placed_lines_ += at(placed_).lines;
+    ++placed_;
+    placed = true;
+  }
+  if (placed) lines_placed_.notify_all();
+  lines_placed_.wait(lock, [&] { return stopping_ || placed_ > chunk; });
+  return place.lines_before;
+}
+
 void chunked_conversion::schedule::work() {
   range_source source(owner_.capture_);
   chunk_sink listing(*this, false);
   chunk_sink echo(*this, true);
   conversion converter(source, listing, echo, owner_.config_);
   converter.assume_line_ends(cr_ends_lines_);
+  converter.name_source(owner_.source_);
+  const bool numbered = format_of(owner_.config_.format).provenance;
+  byte_block count_buffer(numbered ? std::size_t{64} << 10 : 0);
   for (;;) {
     std::size_t chunk = 0;
     {
@@ -319,6 +383,17 @@ void chunked_conversion::schedule::work() {
     listing.aim(chunk);
     echo.aim(chunk);
     converter.restart();
+    if (numbered) {
+      std::uint64_t first = 0;
+      std::uint64_t last = 0;
+      {
+        const std::lock_guard lock(mutex_);
+        first = at(chunk).first;
+        last = at(chunk).last;
+      }
+      converter.start_at_line(
+          lines_before(chunk, count_lines(first, last, count_buffer)));
+    }
     converter.run();
     {
       const std::lock_guard lock(mutex_);
@@ -340,6 +415,7 @@ void chunked_conversion::schedule::stop() {
   }
   work_ready_.notify_all();
   room_.notify_all();
+  lines_placed_.notify_all();
   for (std::thread& thread : threads_) {
     if (thread.joinable()) thread.join();
   }
@@ -390,6 +466,7 @@ void chunked_conversion::run() {
   range_source whole(capture_);
   whole.aim(0, size_);
   conversion converter(whole, listing_, console_, config_);
+  converter.name_source(source_);
   converter.run();
   write_failed_ = converter.write_failed();
   read_error_ = error_of(converter.read_failed(), whole.error());

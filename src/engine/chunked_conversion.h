@@ -44,6 +44,9 @@ class chunked_conversion {
   chunked_conversion(const chunked_conversion&) = delete;
   chunked_conversion& operator=(const chunked_conversion&) = delete;
 
+  // Names the capture as its records show it.
+  void name_source(std::string_view name) { source_ = name; }
+
   // Converts the whole capture.
   void run();
 
@@ -68,6 +71,7 @@ class chunked_conversion {
   byte_sink& console_;
   const settings config_;
   const chunking how_;
+  std::string_view source_ = "-";
   int read_error_ = 0;
   bool write_failed_ = false;
   std::size_t entries_ = 0;

@@ -50,6 +50,8 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   if (config_.format != output_format::listing) {
     shown_.reserve(kDescriptionCapacity);
   }
+  line_counter_.counts = format_of(config_.format).provenance;
+  observe(nullptr, nullptr);
 }
 
 void conversion::run() {
@@ -89,7 +91,10 @@ void conversion::note_line(std::string_view piece, line_role role,
   if (line_started_ || role == line_role::entry) {
     lines_watch_->line(line_number_, role, reason, entries_);
   }
-  lines_watch_->text(line_number_, without_newline(piece));
+  // Only a watcher wants the text; the line count is kept without it.
+  if (line_counter_.target != nullptr) {
+    line_counter_.target->text(line_number_, without_newline(piece));
+  }
   if (role == line_role::entry) {
     entry_line_ = line_number_;
     entry_at_ = piece_at_;
@@ -132,7 +137,7 @@ void conversion::note_fields(std::string_view size, std::string_view rest) {
         place(field_kind::description, rest.substr(lead, end - lead));
   }
   if (count != 0) {
-    lines_watch_->fields(entry_line_, std::span(places, count));
+    line_counter_.target->fields(entry_line_, std::span(places, count));
   }
 }
 

@@ -79,7 +79,8 @@ class conversion {
   // here is written: the size in bytes without commas where it is known,
   // else as shown; the date as MM-DD-YY where it is known, else as shown,
   // cut to 8 characters; the description as it is, up to its capacity.
-  void write_found(const auto_entry& entry);
+  // LINE is the line of the whole capture, from 0, that ENTRY starts on.
+  void write_found(const auto_entry& entry, std::size_t line);
   // Hands everything written so far, names included, to the sinks.
   void flush() {
     output_stream_.flush();
@@ -94,9 +95,16 @@ class conversion {
   // entry to ENTRIES as the conversion goes; either may be nullptr, as both
   // are until this is called.  Call it before run().
   void observe(line_observer* lines, entry_observer* entries) {
-    lines_watch_ = lines;
+    line_counter_.target = lines;
+    lines_watch_ =
+        lines != nullptr || line_counter_.counts ? &line_counter_ : nullptr;
     entries_watch_ = entries;
   }
+  // Names the capture as its records show it (csv's source column).
+  void name_source(std::string_view name) { source_ = name; }
+  // The lines of the capture before the source's first line: records count
+  // their lines over the whole capture.
+  void start_at_line(std::size_t lines_before) { lines_before_ = lines_before; }
 
  private:
   friend list_entry read_entry(std::string_view capture);
@@ -143,7 +151,7 @@ class conversion {
   // Only a watched conversion calls it: kept out of the loop's way.
   [[gnu::cold]] void note_line(std::string_view piece, line_role role,
                                drop_reason reason);
-  // Tells lines_watch_ where the fields of the entry just taken apart
+  // Tells the watcher where the fields of the entry just taken apart
   // stand in its line: SIZE is the size's word and REST what followed the
   // date, the description's start, both in the copy of the line.
   [[gnu::cold]] void note_fields(std::string_view size, std::string_view rest);
@@ -183,7 +191,30 @@ class conversion {
   std::string shown_;  // a record's description, as the listing shows it
   record_writer records_;
 
-  line_observer* lines_watch_ = nullptr;
+  // Keeps the line the entry being written starts on, for the records
+  // that say where each entry came from, and passes every report on to
+  // the conversion's watcher, if any.
+  class line_counter final : public line_observer {
+   public:
+    void line(std::size_t line, line_role role, drop_reason reason,
+              std::size_t entry) override {
+      if (role == line_role::entry) entry_line = line;
+      if (target != nullptr) target->line(line, role, reason, entry);
+    }
+    void text(std::size_t line, std::string_view piece) override {
+      if (target != nullptr) target->text(line, piece);
+    }
+    void fields(std::size_t line,
+                std::span<const field_place> places) override {
+      if (target != nullptr) target->fields(line, places);
+    }
+    line_observer* target = nullptr;
+    bool counts = false;  // the records show lines: count them, watched or not
+    std::size_t entry_line = 0;
+  };
+
+  line_counter line_counter_;
+  line_observer* lines_watch_ = nullptr;  // &line_counter_, or none
   entry_observer* entries_watch_ = nullptr;
   std::size_t line_number_ = 0;  // of the line the next piece belongs to
   bool line_started_ = true;     // the next piece starts a line
@@ -192,6 +223,11 @@ class conversion {
   // starts the entry starts.
   std::size_t entry_line_ = 0;
   std::size_t entry_at_ = 0;
+  std::size_t line_number_ = 0;    // of the line the next piece belongs to
+  bool line_started_ = true;       // the next piece starts a line
+  std::string_view source_ = "-";  // the capture's name, for the records
+  std::size_t lines_before_ = 0;   // lines of the capture before the source's
+  std::size_t found_line_ = 0;     // where the found entry being written starts
 };
 
 // Outcome of an in-memory conversion.

@@ -43,6 +43,7 @@ capture_outcome engine::convert(const capture_input& capture) {
 capture_outcome engine::convert_inferred(const capture_input& capture) {
   auto_conversion run(capture.stream, output_, echo_, config_);
   run.observe(capture.lines, capture.entries);
+  run.name_source(capture.name);
 #ifdef LISTPREP_THREADS
   const bool watched = capture.lines != nullptr || capture.entries != nullptr;
   run_on_threads(
@@ -51,6 +52,13 @@ capture_outcome engine::convert_inferred(const capture_input& capture) {
   run.run();
 #endif
   capture_outcome outcome = outcome_of(run);
+  outcome.found_entries = run.found_entries();
+  for (std::size_t f = 0; f < inferred::kFamilies; ++f) {
+    if (run.family_entries()[f] > 0) {
+      outcome.families.emplace_back(inferred::kFamilyRows[f].name,
+                                    run.family_entries()[f]);
+    }
+  }
   outcome.undecided = run.found_entries() == 0 && run.undecided_lines() > 0;
   return outcome;
 }
@@ -61,6 +69,7 @@ capture_outcome engine::convert_default(const capture_input& capture) {
   if (capture.positions != nullptr && threads_ > 0 && !watched) {
     chunked_conversion run(*capture.positions, capture.size, output_, echo_,
                            config_);
+    run.name_source(capture.name);
     run.run();
     capture_outcome outcome = outcome_of(run);
     outcome.read_error = run.read_error();
@@ -70,6 +79,7 @@ capture_outcome engine::convert_default(const capture_input& capture) {
 #endif
   conversion run(capture.stream, output_, echo_, config_);
   run.observe(capture.lines, capture.entries);
+  run.name_source(capture.name);
   run.run();
   capture_outcome outcome = outcome_of(run);
   outcome.other_layout = !outcome.read_failed && other_layout(capture);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/conversion.h"
 #include "io/capture_reader.h"
@@ -26,6 +28,9 @@ struct capture_input {
   explicit capture_input(byte_source& bytes) : stream(bytes) {}
 
   byte_source& stream;  // its bytes, in order
+  // As the command line names it ("-" for standard input), for the records
+  // that say where each entry came from.
+  std::string_view name = "-";
   // The same bytes at any position (a regular file), or none (a pipe).
   positional_source* positions = nullptr;
   std::uint64_t size = 0;  // the bytes POSITIONS holds
@@ -44,6 +49,11 @@ struct capture_outcome {
   bool read_failed = false;
   int read_error = 0;  // errno of a failed read where known, else 0
   std::size_t entries = 0;
+  // Of them, those read by the inferred layout's rules, and those by the
+  // family of their first line: its name and count, for each family that
+  // found any.
+  std::size_t found_entries = 0;
+  std::vector<std::pair<std::string_view, std::size_t>> families;
   bool saw_screen_codes = false;
   bool undecided = false;     // the inferred layout could not be told
   bool other_layout = false;  // another layout would read it better

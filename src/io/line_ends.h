@@ -7,6 +7,7 @@
 // the reader sees.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -88,6 +89,21 @@ class line_ends {
   std::size_t after_last_end(std::string_view bytes) const {
     const std::size_t at = bytes.find_last_of(cr_ ? "\r\n" : "\n");
     return at == std::string_view::npos ? 0 : at + 1;
+  }
+
+  // The line ends in BYTES, a piece of a capture whose piece before ended
+  // in a CR when AFTER_CR: an LF right after that CR ends no line of its
+  // own where a CR LF ends one line.
+  std::size_t count_ends(std::string_view bytes, bool after_cr) const {
+    std::size_t ends =
+        static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (!cr_) return ends;
+    for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
+         at = bytes.find('\r', at + 1)) {
+      if (at + 1 == bytes.size() || bytes[at + 1] != '\n') ++ends;
+    }
+    if (after_cr && !bytes.empty() && bytes.front() == '\n') --ends;
+    return ends;
   }
 
  private:

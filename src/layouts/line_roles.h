@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -50,6 +51,25 @@ struct field_place {
   std::size_t begin;
   std::size_t end;
 };
+// The words --explain, the catalogue and the run's summary name each role
+// and reason by, in the order of the enumerations.
+inline constexpr std::string_view kRoleWords[] = {"entry", "continued",
+                                                  "fields", "dropped"};
+inline constexpr std::string_view kReasonWords[] = {
+    "",       "blank", "separator", "header", "total",    "prompt", "modem",
+    "status", "prose", "lowercase", "number", "indented", "other",
+};
+static_assert(std::size(kReasonWords) ==
+              static_cast<std::size_t>(drop_reason::other) + 1);
+static_assert(std::size(kRoleWords) ==
+              static_cast<std::size_t>(line_role::dropped) + 1);
+
+constexpr std::string_view role_word(line_role role) {
+  return kRoleWords[static_cast<std::size_t>(role)];
+}
+constexpr std::string_view reason_word(drop_reason reason) {
+  return kReasonWords[static_cast<std::size_t>(reason)];
+}
 
 // Receives the role of each line as the conversion decides it.  LINE
 // counts the capture's lines from 0; ENTRY counts the entries from 0 and is

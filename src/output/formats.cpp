@@ -42,6 +42,15 @@ constexpr record_column kRecordColumns[] = {
      "the other values found, such as number, cost, crc, volume, author, "
      "uploader, date2: in csv as key=value; key=value, in json an object",
      true, [](const record_fields& f) { return record_value::of(f.fields); }},
+    {"source",
+     "the capture the entry came from, as the command line names it; - for "
+     "standard input",
+     false, [](const record_fields& f) { return record_value::of(f.source); }},
+    {"line", "the line of the capture the entry starts on, counting from 1",
+     false,
+     [](const record_fields& f) {
+       return record_value::of(std::optional<std::uint64_t>(f.line));
+     }},
 };
 
 // Appends NUMBER to OUT in decimal.
@@ -140,14 +149,19 @@ void json_record_of(const record_fields& fields,
                     record_buffers& buffers);
 
 constexpr format_row kFormats[] = {
-    {output_format::listing, "listing", "newlist.dat",
+    {output_format::listing, false, "listing", "newlist.dat",
      "the fixed-column listing (the default)", nullptr, nullptr},
-    {output_format::files_bbs, "files-bbs", "files.bbs",
+    {output_format::files_bbs, false, "files-bbs", "files.bbs",
      "name and description on one line", nullptr, files_bbs_record},
-    {output_format::csv, "csv", "newlist.csv",
+    {output_format::csv, true, "csv", "newlist.csv",
      "comma-separated values with a header, UTF-8", csv_header, csv_record},
-    {output_format::json, "json", "newlist.jsonl",
+    {output_format::json, true, "json", "newlist.jsonl",
      "JSON Lines, one object an entry, UTF-8", nullptr, json_record_of},
+#ifdef LISTPREP_SQLITE
+    // Its rows are written by the catalogue, not as records of bytes.
+    {output_format::sqlite, true, kCatalogueFormat, "newlist.sqlite",
+     "a SQLite catalogue with full-text search", nullptr, nullptr},
+#endif
 };
 
 // True when TEXT, in the capture's bytes, holds a byte that a JSON string

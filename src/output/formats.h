@@ -35,6 +35,10 @@ struct record_fields {
   std::optional<std::uint64_t> downloads;
   std::string_view flags;  // the marks, such as "new", blank-separated
   std::span<const record_pair> fields;  // distinct keys, in the order found
+  // Where the entry came from: the capture as the command line names it
+  // ("-" for standard input) and the line it starts on, from 1.
+  std::string_view source;
+  std::uint64_t line = 0;
 };
 
 // The value of one column of a record, as the column's row takes it from
@@ -109,6 +113,9 @@ struct record_buffers {
 // lays its entries out in columns itself.
 struct format_row {
   output_format format;
+  // The records hold the columns of record_columns, which end with where
+  // each entry came from: the conversion counts the capture's lines.
+  bool provenance;
   std::string_view name;          // as -f names it
   std::string_view default_file;  // where the output goes without -o
   std::string_view help;          // one line for --help and the manual
@@ -121,6 +128,15 @@ struct format_row {
                  std::span<const record_column> columns,
                  record_buffers& buffers);
 };
+
+// The catalogue's format, a SQLite database, which a build without SQLite
+// leaves out of the table.
+inline constexpr std::string_view kCatalogueFormat = "sqlite";
+#ifdef LISTPREP_SQLITE
+inline constexpr bool kCatalogueBuilt = true;
+#else
+inline constexpr bool kCatalogueBuilt = false;
+#endif
 
 // The formats, the listing first.
 std::span<const format_row> format_table();

@@ -26,13 +26,14 @@ void conversion::split_entry() {
   current_.date_word = next_word(rest);
   current_.date = current_.date_word.substr(0, kDateLength);
   gather_continuation(rest);
-  if (lines_watch_ != nullptr) [[unlikely]] {
+  if (line_counter_.target != nullptr) [[unlikely]] {
     note_fields(size, rest);
   }
 }
 
-void conversion::write_found(const auto_entry& entry) {
+void conversion::write_found(const auto_entry& entry, std::size_t line) {
   found_ = &entry;
+  found_line_ = line;
   current_.name = std::string_view(entry.name).substr(0, kRawLineLength);
   char digits[24];
   std::string_view size =

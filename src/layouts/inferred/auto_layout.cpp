@@ -67,6 +67,7 @@ auto_entry& add_entries(const words& w, std::size_t n, area_reading& out) {
   for (;;) {
     auto_entry& e = out.add_entry();
     e.first_line = e.last_line = n;
+    e.family = static_cast<std::uint8_t>(m.kind);
     fill_name(e, w, m);
     fill_fields(e, w, m);
     if (m.text_begin < m.text_end) {
@@ -148,6 +149,7 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
         auto_entry& e = out.add_entry();
         read_csv_entry(lines[n], e);
         e.first_line = e.last_line = n;
+        e.family = static_cast<std::uint8_t>(family::csv);
         open.index = kNone;
       } else {
         const words w = kept_words(lines, n, out);
@@ -262,6 +264,7 @@ void auto_entry::clear() {
   downloads.reset();
   flags.clear();
   fields.clear();
+  family = 0;
 }
 
 void area_reading::clear() {

@@ -73,6 +73,8 @@ struct auto_entry {
   std::string flags;  // marks, e.g. "new", several joined by ' '
   // Other fields: "number", "cost", "crc", "time", "uploader", "date2", ...
   field_list fields;
+  // The family of its first line (an inferred::family), for the summary.
+  std::uint8_t family = 0;
 
   // Empties every member, keeping the strings' buffers.
   void clear();

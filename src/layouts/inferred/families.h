@@ -62,6 +62,7 @@ enum class reader : unsigned char {
 
 struct family_row {
   family id;
+  std::string_view name;  // as the run's summary (-v) names it
   evidence counts_as;
   entry_start starts;
   reader read_by;
@@ -69,24 +70,26 @@ struct family_row {
 };
 
 inline constexpr std::array<family_row, kFamilies> kFamilyRows = {{
-    {family::none, evidence::none, entry_start::never, reader::words, false},
-    {family::name_fields, evidence::fields, entry_start::name_column,
-     reader::words, true},
-    {family::size_first, evidence::fields, entry_start::name_column,
-     reader::words, true},
-    {family::multi, evidence::fields, entry_start::name_column, reader::words,
+    {family::none, "none", evidence::none, entry_start::never, reader::words,
      false},
-    {family::unix_ls, evidence::fields, entry_start::name_column,
+    {family::name_fields, "name-fields", evidence::fields,
+     entry_start::name_column, reader::words, true},
+    {family::size_first, "size-first", evidence::fields,
+     entry_start::name_column, reader::words, true},
+    {family::multi, "groups", evidence::fields, entry_start::name_column,
+     reader::words, false},
+    {family::unix_ls, "unix-ls", evidence::fields, entry_start::name_column,
      reader::rest_is_name, false},
-    {family::csv, evidence::fields, entry_start::name_column, reader::csv,
-     false},
-    {family::bare, evidence::text, entry_start::near_text, reader::words, true},
-    {family::bare_word, evidence::weak_text, entry_start::at_text,
+    {family::csv, "csv", evidence::fields, entry_start::name_column,
+     reader::csv, false},
+    {family::bare, "name-text", evidence::text, entry_start::near_text,
      reader::words, true},
-    {family::name_alone, evidence::fields_below, entry_start::fields_below,
+    {family::bare_word, "word-text", evidence::weak_text, entry_start::at_text,
      reader::words, true},
-    {family::fields_first, evidence::fields, entry_start::name_column,
-     reader::name_last, false},
+    {family::name_alone, "fields-below", evidence::fields_below,
+     entry_start::fields_below, reader::words, true},
+    {family::fields_first, "fields-first", evidence::fields,
+     entry_start::name_column, reader::name_last, false},
 }};
 
 constexpr const family_row& row_of(family f) {
