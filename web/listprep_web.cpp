@@ -366,14 +366,16 @@ class page_run {
     return default_output_name(config_.format);
   }
 
-  // Converts the capture READER reads and appends its output.  Returns
+  // Converts the capture READER reads, called NAME (the records that say
+  // where an entry came from name it so), and appends its output.  Returns
   // what the page shows of it: the entry count, the hints, and the lines
   // as the conversion read them, with what each became and where an
   // entry's fields stand (up to maxLines lines and maxTextBytes of text).
-  val convert(val reader) {
+  val convert(val reader, const std::string& name) {
     page_source source(std::move(reader));
     page_lines lines(max_lines_, max_text_);
     capture_input input(source);
+    input.name = name;
     input.start = [&source] { return source.start(); };
     input.lines = &lines;
     input.entries = &kept_;

@@ -115,7 +115,7 @@ onmessage = async (event) => {
         }
       });
       const started = performance.now();
-      const result = run.convert(reader);
+      const result = run.convert(reader, file.name);
       const capture = {
         name: file.name,
         size: file.size,

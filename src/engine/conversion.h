@@ -223,8 +223,6 @@ class conversion {
   // starts the entry starts.
   std::size_t entry_line_ = 0;
   std::size_t entry_at_ = 0;
-  std::size_t line_number_ = 0;    // of the line the next piece belongs to
-  bool line_started_ = true;       // the next piece starts a line
   std::string_view source_ = "-";  // the capture's name, for the records
   std::size_t lines_before_ = 0;   // lines of the capture before the source's
   std::size_t found_line_ = 0;     // where the found entry being written starts

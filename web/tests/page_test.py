@@ -228,13 +228,8 @@ class Page(unittest.TestCase):
                           {fmt: (case / name).read_bytes()
                            for fmt, name in FORMATS.items()}))
         if NATIVE:
-            expected = {}
-            with tempfile.TemporaryDirectory(dir=WORK) as scratch:
-                for fmt, name in FORMATS.items():
-                    subprocess.run([NATIVE, "-q", "-f", fmt, str(EXAMPLE)],
-                                   cwd=scratch, check=True)
-                    expected[fmt] = (pathlib.Path(scratch) / name).read_bytes()
-            cases.append((EXAMPLE, False, expected))
+            cases.append((EXAMPLE, False,
+                          {fmt: native_output(fmt, EXAMPLE) for fmt in FORMATS}))
         for capture, screen, expected in cases:
             with self.subTest(capture=str(capture)):
                 self.open_page(screen)
@@ -248,12 +243,8 @@ class Page(unittest.TestCase):
         self.assertEqual(self.pick(EXAMPLE, GOLDEN / "nine_line" / "capture"),
                          6 + (GOLDEN / "nine_line" / "console").read_text().count("\n"))
         if NATIVE:
-            with tempfile.TemporaryDirectory(dir=WORK) as scratch:
-                subprocess.run([NATIVE, "-q", "-f", "csv", str(EXAMPLE),
-                                str(GOLDEN / "nine_line" / "capture")],
-                               cwd=scratch, check=True)
-                expected = (pathlib.Path(scratch) / "newlist.csv").read_bytes()
-            self.assertEqual(self.download("csv"), expected)
+            self.assertEqual(self.download("csv"), native_output(
+                "csv", EXAMPLE, GOLDEN / "nine_line" / "capture"))
 
     def test_colour_capture_hints_the_screen_option(self):
         self.open_page()
@@ -692,11 +683,7 @@ class Page(unittest.TestCase):
             By.CSS_SELECTOR, "#downloads button[data-format='csv']").click()
         self.assertNotIn("Converting", self.by_id("status").text)
         if NATIVE:
-            with tempfile.TemporaryDirectory(dir=WORK) as scratch:
-                subprocess.run([NATIVE, "-q", "-f", "csv", str(capture)],
-                               cwd=scratch, check=True)
-                expected = (pathlib.Path(scratch) / "newlist.csv").read_bytes()
-            self.assertEqual(self.download("csv"), expected)
+            self.assertEqual(self.download("csv"), native_output("csv", capture))
 
 
 def resident_kib(profile):
@@ -739,6 +726,17 @@ def memory_sampler(profile):
         thread.join()
         return peak["largest"], peak["sum"]
     return stop
+
+
+def native_output(fmt, *captures):
+    """What the native program writes in the format FMT for CAPTURES, each
+    named as the page names a file it is given: by its name alone."""
+    with tempfile.TemporaryDirectory(dir=WORK) as scratch:
+        for capture in captures:
+            os.symlink(capture, os.path.join(scratch, capture.name))
+        subprocess.run([NATIVE, "-q", "-f", fmt] + [c.name for c in captures],
+                       cwd=scratch, check=True)
+        return (pathlib.Path(scratch) / FORMATS[fmt]).read_bytes()
 
 
 def native_seconds(capture):
