@@ -566,8 +566,20 @@ class Page(unittest.TestCase):
         self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"),
                          "screen")
 
+    def fresh_browser(self):
+        """A browser of its own for this test, so that what the tests
+        before it left does not count in its memory."""
+        self.driver, self.profile = start_browser(self.downloads)
+
+        def close():
+            self.driver.quit()
+            shutil.rmtree(self.profile, ignore_errors=True)
+            del self.driver, self.profile  # the class's browser again
+        self.addCleanup(close)
+
     def test_large_capture_converts_in_the_worker(self):
         capture, entries = large_capture(WORK, 50 << 20)
+        self.fresh_browser()
         self.open_page()
         # The longest stretch of work on the page's thread, from here on.
         self.driver.execute_script("""
