@@ -23,3 +23,5 @@ fi
 scripts/web.sh -DLISTPREP_NATIVE="$PWD/build-web-native/listprep" \
   -DLISTPREP_AXE="$axe"
 ctest --test-dir build-web --output-on-failure
+# The large capture's time against the native program's, and memory.
+cat build-web/web/tests/page-test/figures.txt

@@ -11,7 +11,7 @@ Usage: page_test.py PAGE SOURCE_DIR WORK_DIR [NATIVE_LISTPREP [AXE_JS]]
 PAGE is the built listprep.html, SOURCE_DIR the source tree (for
 examples/ and tests/golden/), WORK_DIR a scratch directory in the build
 tree (downloads, the large capture, the screenshots page.png and
-phone.png).  With NATIVE_LISTPREP, the example capture's downloads are also
+phone.png, and figures.txt, the large capture's figures).  With NATIVE_LISTPREP, the example capture's downloads are also
 compared with what that program writes, and the large capture's time with
 its time.  AXE_JS is axe-core's axe.min.js (npm's axe-core): the test loads
 it into the page, which never loads it itself.
@@ -675,6 +675,8 @@ class Page(unittest.TestCase):
                       "{:,}".format(timings["kept"]), timings["search"],
                       timings["size"], timings["date"], timings["name"]))
         print(report, file=sys.stderr)
+        # For the CI's log, which shows no output of a test that passes.
+        (WORK / "figures.txt").write_text(report.lstrip("\n") + "\n")
 
     def test_a_new_option_ends_the_running_conversion(self):
         capture, entries = large_capture(WORK, 50 << 20)
