@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/auto_conversion.h"
@@ -31,6 +33,18 @@ class recorder final : public line_observer, public entry_observer {
             std::size_t entry) override {
     lines.push_back({line, role, reason, entry});
   }
+  void text(std::size_t line, std::string_view piece) override {
+    texts[line].append(piece);
+  }
+  void fields(std::size_t line, std::span<const field_place> places) override {
+    const std::string& text = texts[line];
+    for (const field_place& place : places) {
+      ASSERT_LE(place.begin, place.end);
+      ASSERT_LE(place.end, text.size());
+      taken[line].emplace_back(
+          place.kind, text.substr(place.begin, place.end - place.begin));
+    }
+  }
   void entry(std::size_t entry, const record_fields& fields) override {
     EXPECT_EQ(entry, entries.size());
     entries.push_back({std::string(fields.name), std::string(fields.size),
@@ -39,6 +53,9 @@ class recorder final : public line_observer, public entry_observer {
     json.append(json_records->record(fields));
   }
   std::vector<line_report> lines;
+  std::map<std::size_t, std::string> texts;  // each line's pieces joined
+  // Each line's fields: their kind and the bytes of the line they stand on.
+  std::map<std::size_t, std::vector<std::pair<field_kind, std::string>>> taken;
   std::vector<std::array<std::string, 4>> entries;
   std::string json;  // the records watched, as json
 
@@ -288,6 +305,143 @@ TEST(LineObserver, InferredLayoutReportsEveryLineOnceInOrder) {
   EXPECT_EQ(entries, run.entries());
   EXPECT_EQ(run.entries(), 60u);
   EXPECT_EQ(seen.entries.size(), 60u);
+}
+
+}  // namespace
+}  // namespace listprep
+
+namespace listprep {
+namespace {
+
+using taken_fields = std::vector<std::pair<field_kind, std::string>>;
+
+// Watches CAPTURE converted in the layout CONFIG names, as the engine
+// would: the inferred layout's conversion for --layout=auto.  Read in the
+// pieces the reader asks for, or in random small pieces with SEED.
+recorder watched_in_layout(const std::string& capture, settings config,
+                           unsigned seed = 0) {
+  testing::scripted_source source(capture);
+  if (seed != 0) source.in_random_pieces(seed);
+  string_sink listing;
+  string_sink console;
+  recorder seen;
+  if (config.layout == layout_kind::automatic) {
+    auto_conversion run(source, listing, console, config);
+    run.observe(&seen, &seen);
+    run.run();
+  } else {
+    conversion run(source, listing, console, config);
+    run.observe(&seen, &seen);
+    run.run();
+  }
+  return seen;
+}
+
+// Each line's text is the line as the conversion read it: line ends and
+// CRs gone, nothing after a Ctrl-Z, a long line whole from its pieces, and
+// with --screen the row the screen showed.
+TEST(LineObserver, EachLinesTextIsTheLineAsRead) {
+  const std::string long_name(2000, 'N');
+  struct {
+    const char* why;
+    std::string capture;
+    bool screen;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF",
+       "FOO.ZIP  1  2  x\r\n   more\r\n\r\n",
+       false,
+       {"FOO.ZIP  1  2  x", "   more", ""}},
+      {"CR alone, and bytes after the Ctrl-Z",
+       "A.ZIP  1  2  x\r   more\rB.ZIP  3  4  y\r\x1a"
+       "junk\rC.ZIP  5  6  "
+       "z\r",
+       false,
+       {"A.ZIP  1  2  x", "   more", "B.ZIP  3  4  y"}},
+      {"a name of 2000 characters, read in pieces",
+       long_name + "\nX\n",
+       false,
+       {long_name, "X"}},
+      {"replayed as the screen showed it",
+       "More (Y/n)? \r            \rQM.ZIP  1234  01-01-93  Quick\r\n",
+       true,
+       {"QM.ZIP  1234  01-01-93  Quick"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const layout_kind layout :
+         {layout_kind::default_layout, layout_kind::automatic}) {
+      settings config;
+      config.screen = c.screen;
+      config.layout = layout;
+      for (const unsigned seed : {0u, 7u}) {
+        recorder seen = watched_in_layout(c.capture, config, seed);
+        std::vector<std::string> texts;
+        for (const auto& [line, text] : seen.texts) {
+          EXPECT_EQ(line, texts.size());
+          texts.push_back(text);
+        }
+        // The screen's replay keeps trailing blanks the page shows as
+        // they are; compare without them.
+        for (std::string& text : texts) {
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+        }
+        EXPECT_EQ(texts, c.lines);
+      }
+    }
+  }
+}
+
+// The fields stand where the conversion took them from, also where the
+// record shows them otherwise: a date rewritten, a name joined from two
+// words, a size with commas.
+TEST(LineObserver, FieldsStandWhereTheyWereTaken) {
+  using enum field_kind;
+  {
+    SCOPED_TRACE("the default layout");
+    const recorder seen = watched_in_layout(example_capture(), settings());
+    EXPECT_EQ(seen.taken.at(10),
+              (taken_fields{{name, "UTILS12.EXE"},
+                            {size, "202574"},
+                            {date, "02-01-93"},
+                            {description, "Utility pack 2.04 - the latest"}}));
+    EXPECT_EQ(seen.taken.at(15), (taken_fields{{name, "GAME.ZIP"},
+                                               {size, "12345"},
+                                               {date, "03-04-93"},
+                                               {description, "A fine game"}}));
+    EXPECT_FALSE(seen.taken.contains(11));  // a continuation line
+    EXPECT_FALSE(seen.taken.contains(0));   // a dropped line
+  }
+  {
+    SCOPED_TRACE("an entry starting in a later piece of its line");
+    const std::string capture =
+        std::string(999, 'N') + "GAME.ZIP  123  03-04-93  A game\n";
+    const recorder seen = watched_in_layout(capture, settings());
+    const taken_fields& fields = seen.taken.at(0);
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.back(),
+              std::make_pair(description, std::string("A game")));
+  }
+  {
+    SCOPED_TRACE("another board's layout, read with --layout=auto");
+    std::string capture = "Area 1\r\n";
+    for (int i = 0; i < 30; ++i) {
+      capture += "ALIAS" + std::to_string(i % 10) +
+                 "   COM  4,298  14-Feb-94  Alias " + std::to_string(i) +
+                 "\r\n";
+    }
+    settings config;
+    config.layout = layout_kind::automatic;
+    const recorder seen = watched_in_layout(capture, config);
+    ASSERT_EQ(seen.entries.size(), 30u);
+    EXPECT_EQ(seen.entries[0][0], "ALIAS0.COM");
+    EXPECT_EQ(seen.entries[0][1], "4298");
+    EXPECT_EQ(seen.entries[0][2], "02-14-94");
+    EXPECT_EQ(seen.taken.at(1), (taken_fields{{name, "ALIAS0   COM"},
+                                              {size, "4,298"},
+                                              {date, "14-Feb-94"},
+                                              {description, "Alias 0"}}));
+  }
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The web page's way into the conversion: a capture's bytes in, as the
 // page reads them from the user's file, and out the output bytes, the
-// entries, what became of each line and the hints the command line would
-// give.  Exported to JavaScript with embind; the page's worker calls it.
+// entries with the values to sort them by, each line as the conversion
+// read it with what became of it and where its fields stand, and the
+// hints the command line would give.  Exported to JavaScript with embind; the
+// page's worker calls it.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,13 +89,14 @@ class null_sink final : public byte_sink {
 constexpr char kFieldEnd = '\x1f';
 constexpr char kEntryEnd = '\x1e';
 
-// Keeps what the page shows of a capture: each line's role, the reason a
-// dropped line was dropped and the entry it belongs to (up to a number of
-// lines), and the entries' fields as UTF-8 (up to a number of entries).
-class page_record final : public line_observer, public entry_observer {
+// Keeps what the page shows of a capture's lines, up to a number of lines
+// and of bytes of their text: each line's role, the reason a dropped line
+// was dropped, the entry it belongs to, its text as the conversion read it
+// and where the fields of an entry's line stand in it.
+class page_lines final : public line_observer {
  public:
-  page_record(std::size_t max_lines, std::size_t max_entries)
-      : max_lines_(max_lines), max_entries_(max_entries) {}
+  page_lines(std::size_t max_lines, std::size_t max_text)
+      : max_lines_(max_lines), max_text_(max_text) {}
 
   void line(std::size_t line, line_role role, drop_reason reason,
             std::size_t entry) override {
@@ -104,32 +110,209 @@ class page_record final : public line_observer, public entry_observer {
       }
       return;
     }
-    if (line >= max_lines_) return;
+    if (line >= max_lines_ || text_bytes.size() >= max_text_) {
+      cut = true;
+      return;
+    }
     roles.push_back(static_cast<std::uint8_t>(role));
     reasons.push_back(static_cast<std::uint8_t>(reason));
     entries.push_back(static_cast<std::uint32_t>(entry));
+    starts.push_back(static_cast<std::uint32_t>(text_bytes.size()));
   }
 
-  void entry(std::size_t /*entry*/, const record_fields& fields) override {
-    if (kept_entries >= max_entries_) return;
-    ++kept_entries;
-    for (const std::string_view field :
-         {fields.name, fields.size, fields.date, fields.description}) {
-      append_cp437_as_utf8(entry_text, field);
-      entry_text.push_back(kFieldEnd);
+  void text(std::size_t line, std::string_view piece) override {
+    // Pieces come in order, each after its line's report.
+    if (line + 1 == roles.size()) text_bytes.append(piece);
+  }
+
+  void fields(std::size_t line, std::span<const field_place> found) override {
+    if (line >= roles.size()) return;
+    const std::size_t length = text_bytes.size() - starts[line];
+    for (const field_place& place : found) {
+      places.push_back(static_cast<std::uint32_t>(line));
+      places.push_back(static_cast<std::uint32_t>(place.kind));
+      places.push_back(
+          static_cast<std::uint32_t>(std::min(place.begin, length)));
+      places.push_back(static_cast<std::uint32_t>(std::min(place.end, length)));
     }
-    entry_text.push_back(kEntryEnd);
   }
 
   std::vector<std::uint8_t> roles;
   std::vector<std::uint8_t> reasons;
   std::vector<std::uint32_t> entries;
-  std::string entry_text;
-  std::size_t kept_entries = 0;
+  std::string text_bytes;  // the kept lines' texts, one after another
+  std::vector<std::uint32_t> starts;  // where each kept line starts in them
+  // Four numbers a field: line, kind (field_kind), begin, end.
+  std::vector<std::uint32_t> places;
+  bool cut = false;  // lines were left out
 
  private:
   std::size_t max_lines_;
+  std::size_t max_text_;
+};
+
+// Keeps the entries the page shows, over all the captures of a run, up to
+// a number of them: their fields as UTF-8, the capture and place of each,
+// and what the table sorts them by, the values the records hold.
+class page_entries final : public entry_observer {
+ public:
+  explicit page_entries(std::size_t max_entries) : max_entries_(max_entries) {}
+
+  void entry(std::size_t entry, const record_fields& fields) override {
+    if (captures.size() >= max_entries_) return;
+    captures.push_back(capture);
+    numbers.push_back(static_cast<std::uint32_t>(entry));
+    sort_keys key;
+    const std::string_view parts[] = {fields.name, fields.size, fields.date,
+                                      fields.description};
+    for (std::size_t i = 0; i < 4; ++i) {
+      key.fields[i].begin = static_cast<std::uint32_t>(text.size());
+      append_cp437_as_utf8(text, parts[i]);
+      key.fields[i].end = static_cast<std::uint32_t>(text.size());
+      text.push_back(kFieldEnd);
+    }
+    text.push_back(kEntryEnd);
+    key.size_bytes = fields.size_bytes.value_or(0);
+    key.has_bytes = fields.size_bytes.has_value();
+    if (fields.date_value) {
+      const calendar_date& d = *fields.date_value;
+      key.date = d.year * 10000 + d.month * 100 + d.day;
+    }
+    keys_.push_back(key);
+  }
+
+  std::uint32_t capture = 0;  // the capture being converted
+  std::string text;
+  std::vector<std::uint32_t> captures;  // each entry's capture
+  std::vector<std::uint32_t> numbers;   // each entry's number in its capture
+
+  // What the table sorts by: for each column the rank of each entry, equal
+  // keys sharing a rank, and the first rank of the entries that go last
+  // in either direction (a size not in bytes, no date).
+  struct ranking {
+    std::vector<std::uint32_t> ranks;
+    std::uint32_t last_from = 0;
+  };
+  ranking rank_names() const { return ranked_by_text(kName); }
+  ranking rank_descriptions() const { return ranked_by_text(kDescription); }
+  ranking rank_sizes() const {
+    return ranked(
+        [this](const sort_keys& a, const sort_keys& b) {
+          if (a.has_bytes != b.has_bytes) return a.has_bytes;
+          if (a.has_bytes) return a.size_bytes < b.size_bytes;
+          return natural_less(field(a, kSize), field(b, kSize));
+        },
+        [](const sort_keys& k) { return !k.has_bytes; });
+  }
+  ranking rank_dates() const {
+    return ranked(
+        [](const sort_keys& a, const sort_keys& b) {
+          if ((a.date == 0) != (b.date == 0)) return a.date != 0;
+          return a.date < b.date;
+        },
+        [](const sort_keys& k) { return k.date == 0; });
+  }
+
+ private:
+  enum : std::size_t { kName, kSize, kDate, kDescription };
+  struct sort_keys {
+    struct {
+      std::uint32_t begin, end;
+    } fields[4];  // where each field stands in text
+    std::uint64_t size_bytes = 0;
+    bool has_bytes = false;
+    std::int32_t date = 0;  // YYYYMMDD, 0 for none
+  };
+
+  std::string_view field(const sort_keys& key, std::size_t which) const {
+    return std::string_view(text).substr(
+        key.fields[which].begin,
+        key.fields[which].end - key.fields[which].begin);
+  }
+
+  static unsigned char folded(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+  }
+
+  // Whether A comes before B, ASCII letters of either case alike.
+  static bool folded_less(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char x = folded(a[i]);
+      const unsigned char y = folded(b[i]);
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  }
+
+  // Whether A comes before B with their runs of digits taken as numbers:
+  // "1K" before "11K" before "18K".
+  static bool natural_less(std::string_view a, std::string_view b) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+      if (digit(a[i]) && digit(b[j])) {
+        std::size_t ei = i;
+        std::size_t ej = j;
+        while (ei < a.size() && a[ei] == '0') ++ei;
+        while (ej < b.size() && b[ej] == '0') ++ej;
+        std::size_t ni = ei;
+        std::size_t nj = ej;
+        while (ni < a.size() && digit(a[ni])) ++ni;
+        while (nj < b.size() && digit(b[nj])) ++nj;
+        if (ni - ei != nj - ej) return ni - ei < nj - ej;
+        const int order = a.substr(ei, ni - ei).compare(b.substr(ej, nj - ej));
+        if (order != 0) return order < 0;
+        i = ni;
+        j = nj;
+        continue;
+      }
+      const unsigned char x = folded(a[i]);
+      const unsigned char y = folded(b[j]);
+      if (x != y) return x < y;
+      ++i;
+      ++j;
+    }
+    return a.size() - i < b.size() - j;
+  }
+
+  ranking ranked_by_text(std::size_t which) const {
+    return ranked(
+        [this, which](const sort_keys& a, const sort_keys& b) {
+          return folded_less(field(a, which), field(b, which));
+        },
+        [](const sort_keys&) { return false; });
+  }
+
+  // Ranks the entries by LESS; LAST tells the keys that go last.
+  template <typename Less, typename Last>
+  ranking ranked(Less less, Last last) const {
+    std::vector<std::uint32_t> order(keys_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) {
+                       return less(keys_[a], keys_[b]);
+                     });
+    ranking result;
+    result.ranks.resize(keys_.size());
+    std::uint32_t rank = 0;
+    bool any_last = false;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i > 0 && less(keys_[order[i - 1]], keys_[order[i]])) ++rank;
+      result.ranks[order[i]] = rank;
+      if (!any_last && last(keys_[order[i]])) {
+        any_last = true;
+        result.last_from = rank;
+      }
+    }
+    if (!any_last) result.last_from = order.empty() ? 0 : rank + 1;
+    return result;
+  }
+
   std::size_t max_entries_;
+  std::vector<sort_keys> keys_;
 };
 
 // A copy of the typed array VIEW, owned by JavaScript.
@@ -139,6 +322,10 @@ val copied(const std::vector<T>& items) {
       .call<val>("slice");
 }
 
+val copied(const std::string& bytes) {
+  return bytes_view(bytes.data(), bytes.size()).call<val>("slice");
+}
+
 }  // namespace
 
 // One run of the page: the options of a command line, and the captures
@@ -146,16 +333,18 @@ val copied(const std::vector<T>& items) {
 class page_run {
  public:
   // OPTIONS holds format ("listing", "files-bbs", "csv" or "json"), screen
-  // (a boolean), layout ("design" or "auto"), maxLines and
-  // maxEntries (how much of each capture the page keeps to show).  An
-  // unknown format is taken as the listing; check format() afterwards.
+  // (a boolean), layout ("design" or "auto"), and what the page keeps to
+  // show: maxLines and maxTextBytes of each capture's lines, maxEntries
+  // entries in all.  An unknown format is taken as the listing; check
+  // format() afterwards.
   page_run(val options, val writer)
       : listing_(std::move(writer)),
         layout_(options["layout"].isString()
                     ? options["layout"].as<std::string>()
                     : std::string()),
         max_lines_(options["maxLines"].as<std::size_t>()),
-        max_entries_(options["maxEntries"].as<std::size_t>()) {
+        max_text_(options["maxTextBytes"].as<std::size_t>()),
+        kept_(options["maxEntries"].as<std::size_t>()) {
     const std::string format = options["format"].as<std::string>();
     known_format_ = find_format(format, config_.format);
     if (!layout_.empty()) find_layout(layout_, config_.layout);
@@ -177,24 +366,21 @@ class page_run {
     return default_output_name(config_.format);
   }
 
-  // Converts the capture READER reads and appends its output.  Returns
-  // what the page shows of it: the entry count, the hints, and what each
-  // line became (up to maxLines lines; the entries' fields up to
-  // maxEntries).
-  val convert(val reader) {
+  // Converts the capture READER reads, called NAME (the records that say
+  // where an entry came from name it so), and appends its output.  Returns
+  // what the page shows of it: the entry count, the hints, and the lines
+  // as the conversion read them, with what each became and where an
+  // entry's fields stand (up to maxLines lines and maxTextBytes of text).
+  val convert(val reader, const std::string& name) {
     page_source source(std::move(reader));
-    page_record record(max_lines_, max_entries_);
+    page_lines lines(max_lines_, max_text_);
     capture_input input(source);
+    input.name = name;
     input.start = [&source] { return source.start(); };
-    input.lines = &record;
-    input.entries = &record;
-    return result_of(engine_->convert(input), record);
-  }
-
- private:
-  // What the page shows of the conversion that came to RUN, which RECORD
-  // watched.
-  static val result_of(const capture_outcome& run, const page_record& record) {
+    input.lines = &lines;
+    input.entries = &kept_;
+    const capture_outcome run = engine_->convert(input);
+    ++kept_.capture;
     val result = val::object();
     result.set("entries", run.entries);
     result.set("readFailed", run.read_failed);
@@ -203,21 +389,57 @@ class page_run {
     result.set("noEntries", run.entries == 0);
     result.set("terminalCodes", run.saw_screen_codes);
     result.set("anotherLayout", run.other_layout);
-    result.set("roles", copied(record.roles));
-    result.set("reasons", copied(record.reasons));
-    result.set("lineEntries", copied(record.entries));
-    result.set("keptEntries", record.kept_entries);
-    result.set("entryText", record.entry_text);
+    result.set("roles", copied(lines.roles));
+    result.set("reasons", copied(lines.reasons));
+    result.set("lineEntries", copied(lines.entries));
+    lines.starts.push_back(static_cast<std::uint32_t>(lines.text_bytes.size()));
+    result.set("lineStarts", copied(lines.starts));
+    result.set("text", copied(lines.text_bytes));
+    result.set("places", copied(lines.places));
+    result.set("linesCut", lines.cut);
     return result;
   }
 
+  // The entries kept over all the captures converted: text, the fields
+  // of each entry as UTF-8, each ended by 0x1F and the entry by 0x1E;
+  // capture and number, each entry's capture and its number there.
+  val entries() const {
+    val result = val::object();
+    result.set("count", kept_.captures.size());
+    result.set("text", copied(kept_.text));
+    result.set("capture", copied(kept_.captures));
+    result.set("number", copied(kept_.numbers));
+    return result;
+  }
+
+  // What the table sorts the entries by: for each column (name, size,
+  // date, desc) the entries' ranks, with lastFrom the first rank kept
+  // last in either direction.
+  val ranks() const {
+    val ranks = val::object();
+    const auto put = [&ranks](const char* key,
+                              const page_entries::ranking& ranking) {
+      val column = val::object();
+      column.set("ranks", copied(ranking.ranks));
+      column.set("lastFrom", ranking.last_from);
+      ranks.set(key, column);
+    };
+    put("name", kept_.rank_names());
+    put("size", kept_.rank_sizes());
+    put("date", kept_.rank_dates());
+    put("desc", kept_.rank_descriptions());
+    return ranks;
+  }
+
+ private:
   page_sink listing_;
   null_sink console_;
   settings config_;
   bool known_format_ = true;
   std::string layout_;  // as the page names it
   std::size_t max_lines_;
-  std::size_t max_entries_;
+  std::size_t max_text_;
+  page_entries kept_;
   std::unique_ptr<engine> engine_;
 };
 
@@ -282,14 +504,6 @@ val reason_names() {
   return names;
 }
 
-// True when FIRST_BYTES, a Uint8Array of a capture's start, say that its
-// lines end with CR alone, as the conversion reads them.
-bool cr_ends_lines(val first_bytes) {
-  std::string bytes(first_bytes["length"].as<std::size_t>(), '\0');
-  bytes_view(bytes.data(), bytes.size()).call<void>("set", first_bytes);
-  return ends_lines_with_cr(bytes);
-}
-
 // The default output file of each format, by the format's name.
 val output_names() {
   val names = val::object();
@@ -306,11 +520,12 @@ EMSCRIPTEN_BINDINGS(listprep) {
       .function("format", &page_run::format)
       .function("knownFormat", &page_run::known_format)
       .function("outputName", &page_run::output_name)
-      .function("convert", &page_run::convert);
+      .function("convert", &page_run::convert)
+      .function("entries", &page_run::entries)
+      .function("ranks", &page_run::ranks);
   emscripten::function("codePage437", &code_page_437);
   emscripten::function("roleNames", &role_names);
   emscripten::function("reasonNames", &reason_names);
-  emscripten::function("crEndsLines", &cr_ends_lines);
   emscripten::function("outputNames", &output_names);
 }
 

@@ -8,8 +8,12 @@
 //               outputNames}
 //               {id, type: "progress", done, total}
 //               {id, type: "done", output: Blob, outputName, format,
-//                captures: [...]}
+//                captures: [...], entries: {...}}
+//               {id, type: "ranks", ranks: {...}}, after "done" where
+//                entries were kept
 //               {id, type: "failed", message}
+// The lines of each capture and the entries come as typed arrays, as the
+// module hands them out (see listprep_web.cpp), moved rather than copied.
 "use strict";
 
 const kChunk = 4 << 20;         // bytes read from a file at once
@@ -54,16 +58,14 @@ function outputCollector() {
 }
 
 // Reads FILE in chunks for the conversion: read(size) hands out at most
-// SIZE bytes of the chunk read last.  Keeps the first KEEP bytes for the
-// page to show, and reports progress through ON_BYTES.
-function fileReader(file, keep, onBytes) {
+// SIZE bytes of the chunk read last, and reports progress through
+// ON_BYTES.
+function fileReader(file, onBytes) {
   const sync = new FileReaderSync();
   let position = 0;
   let chunk = new Uint8Array(0);
   let at = 0;
-  const kept = new Uint8Array(Math.min(keep, file.size));
   return {
-    kept,
     read(size) {
       if (at === chunk.length) {
         if (position >= file.size) return new Uint8Array(0);
@@ -73,9 +75,6 @@ function fileReader(file, keep, onBytes) {
               sync.readAsArrayBuffer(file.slice(position, end)));
         } catch (e) {
           return null;
-        }
-        if (position < kept.length) {
-          kept.set(chunk.subarray(0, kept.length - position), position);
         }
         position = end;
         at = 0;
@@ -99,14 +98,16 @@ onmessage = async (event) => {
       screen: options.screen,
       layout: options.layout,
       maxLines: keep.lines,
+      maxTextBytes: keep.textBytes,
       maxEntries: keep.entries,
     }, output);
     const total = files.reduce((sum, file) => sum + file.size, 0);
     let before = 0;
     let reported = 0;
     const captures = [];
+    const transfer = [];
     for (const file of files) {
-      const reader = fileReader(file, keep.textBytes, (position) => {
+      const reader = fileReader(file, (position) => {
         const done = before + position;
         if (done - reported >= kProgressStep || done === total) {
           reported = done;
@@ -114,8 +115,8 @@ onmessage = async (event) => {
         }
       });
       const started = performance.now();
-      const result = run.convert(reader);
-      captures.push({
+      const result = run.convert(reader, file.name);
+      const capture = {
         name: file.name,
         size: file.size,
         milliseconds: performance.now() - started,
@@ -127,29 +128,40 @@ onmessage = async (event) => {
         roles: result.roles,
         reasons: result.reasons,
         lineEntries: result.lineEntries,
-        keptEntries: result.keptEntries,
-        entryText: result.entryText,
-        text: reader.kept,
-        textComplete: reader.kept.length === file.size,
-        crEndsLines: M.crEndsLines(reader.kept.subarray(0, 65536)),
-      });
+        lineStarts: result.lineStarts,
+        text: result.text,
+        places: result.places,
+        linesCut: result.linesCut,
+      };
+      captures.push(capture);
+      for (const key of ["roles", "reasons", "lineEntries", "lineStarts",
+                         "text", "places"]) {
+        transfer.push(capture[key].buffer);
+      }
       before += file.size;
     }
-    const message = {
+    const entries = keep.entries > 0 ? run.entries() : null;
+    if (entries) {
+      transfer.push(entries.text.buffer, entries.capture.buffer,
+                    entries.number.buffer);
+    }
+    postMessage({
       id,
       type: "done",
       output: output.blob(),
       outputName: run.outputName(),
       format: run.format(),
       captures,
-    };
-    run.delete();
-    const transfer = [];
-    for (const c of captures) {
-      transfer.push(c.roles.buffer, c.reasons.buffer, c.lineEntries.buffer,
-                    c.text.buffer);
+      entries,
+    }, transfer);
+    // What the table sorts by comes after the table: the page shows the
+    // entries in their order meanwhile.
+    if (entries) {
+      const ranks = run.ranks();
+      postMessage({id, type: "ranks", ranks},
+                  Object.values(ranks).map((column) => column.ranks.buffer));
     }
-    postMessage(message, transfer);
+    run.delete();
   } catch (e) {
     postMessage({id, type: "failed", message: String(e && e.message || e)});
   }

@@ -354,13 +354,19 @@ void auto_conversion::note_lines(const window_reading& window,
   const entry_list& found = reading.entries;
   std::size_t next = first_found;   // the next found entry to start
   std::size_t entry = first_entry;  // the entry a line belongs to
+  std::vector<field_place> places;
   for (std::size_t line = first; line < end; ++line) {
     while (next < found.size() && found[next].first_line <= line) {
       entry = first_entry + (next - first_found);
       ++next;
     }
-    lines_watch_.target->line(lines_before_ + line, reading.roles[line],
-                              reading.reasons[line], entry);
+    line_observer& target = *lines_watch_.target;
+    target.line(lines_before_ + line, reading.roles[line],
+                reading.reasons[line], entry);
+    target.text(lines_before_ + line, window.lines[line]);
+    places.clear();
+    place_fields(window.lines, line, reading, places);
+    if (!places.empty()) target.fields(lines_before_ + line, places);
   }
 }
 

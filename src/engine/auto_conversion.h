@@ -183,6 +183,13 @@ class auto_conversion {
               std::size_t entry) override {
       target->line(first_line + line, role, reason, first_entry + entry);
     }
+    void text(std::size_t line, std::string_view piece) override {
+      target->text(first_line + line, piece);
+    }
+    void fields(std::size_t line,
+                std::span<const field_place> places) override {
+      target->fields(first_line + line, places);
+    }
     line_observer* target = nullptr;
     std::size_t first_line = 0;
     std::size_t first_entry = 0;

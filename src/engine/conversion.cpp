@@ -88,6 +88,7 @@ void conversion::restart() {
   entries_ = 0;
   line_number_ = 0;
   line_started_ = true;
+  piece_at_ = 0;
 }
 
 void conversion::note_line(std::string_view piece, line_role role,
@@ -95,8 +96,54 @@ void conversion::note_line(std::string_view piece, line_role role,
   if (line_started_ || role == line_role::entry) {
     line_counter_.line(line_number_, role, reason, entries_);
   }
+  // Only a watcher wants the text; the line count is kept without it.
+  if (line_counter_.target != nullptr) {
+    line_counter_.target->text(line_number_, without_newline(piece));
+  }
+  if (role == line_role::entry) {
+    entry_line_ = line_number_;
+    entry_at_ = piece_at_;
+  }
   line_started_ = !piece.empty() && piece.back() == '\n';
-  if (line_started_) ++line_number_;
+  if (line_started_) {
+    ++line_number_;
+    piece_at_ = 0;
+  } else {
+    piece_at_ += piece.size();
+  }
+}
+
+void conversion::note_fields(std::string_view size, std::string_view rest) {
+  const char* const line = line_copy_.data();
+  const auto place = [this, line](field_kind kind, std::string_view field) {
+    const auto begin = static_cast<std::size_t>(field.data() - line);
+    return field_place{kind, entry_at_ + begin,
+                       entry_at_ + begin + field.size()};
+  };
+  field_place places[4];
+  std::size_t count = 0;
+  if (!current_.name.empty()) {
+    places[count++] = place(field_kind::name, current_.name);
+  }
+  if (!size.empty()) places[count++] = place(field_kind::size, size);
+  if (!current_.date.empty()) {
+    places[count++] = place(field_kind::date, current_.date);
+  }
+  // The part of the description this line gave: its first bytes, as far
+  // as the gathered description kept them.
+  std::size_t lead = 0;
+  while (lead < rest.size() && (rest[lead] == ' ' || rest[lead] == '\t')) {
+    ++lead;
+  }
+  std::size_t end = std::min(rest.size(), current_.description.size());
+  while (end > lead && (rest[end - 1] == ' ' || rest[end - 1] == '\t')) --end;
+  if (end > lead) {
+    places[count++] =
+        place(field_kind::description, rest.substr(lead, end - lead));
+  }
+  if (count != 0) {
+    line_counter_.target->fields(entry_line_, std::span(places, count));
+  }
 }
 
 void conversion::flush_echo() {

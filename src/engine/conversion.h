@@ -151,6 +151,10 @@ class conversion {
   // Only a watched conversion calls it: kept out of the loop's way.
   [[gnu::cold]] void note_line(std::string_view piece, line_role role,
                                drop_reason reason);
+  // Tells the watcher where the fields of the entry just taken apart
+  // stand in its line: SIZE is the size's word and REST what followed the
+  // date, the description's start, both in the copy of the line.
+  [[gnu::cold]] void note_fields(std::string_view size, std::string_view rest);
 
   const settings config_;
   capture_reader input_stream_;
@@ -197,6 +201,13 @@ class conversion {
       if (role == line_role::entry) entry_line = line;
       if (target != nullptr) target->line(line, role, reason, entry);
     }
+    void text(std::size_t line, std::string_view piece) override {
+      if (target != nullptr) target->text(line, piece);
+    }
+    void fields(std::size_t line,
+                std::span<const field_place> places) override {
+      if (target != nullptr) target->fields(line, places);
+    }
     line_observer* target = nullptr;
     bool counts = false;  // the records show lines: count them, watched or not
     std::size_t entry_line = 0;
@@ -205,8 +216,13 @@ class conversion {
   line_counter line_counter_;
   line_observer* lines_watch_ = nullptr;  // &line_counter_, or none
   entry_observer* entries_watch_ = nullptr;
-  std::size_t line_number_ = 0;    // of the line the next piece belongs to
-  bool line_started_ = true;       // the next piece starts a line
+  std::size_t line_number_ = 0;  // of the line the next piece belongs to
+  bool line_started_ = true;     // the next piece starts a line
+  std::size_t piece_at_ = 0;     // where the next piece starts in its line
+  // The line of the entry noted last, and where in it the piece that
+  // starts the entry starts.
+  std::size_t entry_line_ = 0;
+  std::size_t entry_at_ = 0;
   std::string_view source_ = "-";  // the capture's name, for the records
   std::size_t lines_before_ = 0;   // lines of the capture before the source's
   std::size_t found_line_ = 0;     // where the found entry being written starts

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 namespace listprep {
@@ -34,6 +35,22 @@ enum class drop_reason : unsigned char {
   other,      // nothing the rules could read as an entry
 };
 
+// The field of an entry that a part of a line was taken as.
+enum class field_kind : unsigned char {
+  name,
+  size,
+  date,
+  description,
+  other,  // a field the listing shows apart: a count, a CRC, a time, ...
+};
+
+// Where a field stands in a line: its bytes [begin, end) in the line's
+// text as line_observer::text gave it.
+struct field_place {
+  field_kind kind;
+  std::size_t begin;
+  std::size_t end;
+};
 // The words --explain, the catalogue and the run's summary name each role
 // and reason by, in the order of the enumerations.
 inline constexpr std::string_view kRoleWords[] = {"entry", "continued",
@@ -62,6 +79,17 @@ class line_observer {
   virtual ~line_observer() = default;
   virtual void line(std::size_t line, line_role role, drop_reason reason,
                     std::size_t entry) = 0;
+  // The bytes of LINE as the conversion read it: its CRs and line end
+  // removed, nothing after a Ctrl-Z, and with --screen the row the screen
+  // showed.  A long line comes in several pieces, in order, each after
+  // the line() of the piece; a line's pieces join into its text.
+  virtual void text(std::size_t /*line*/, std::string_view /*piece*/) {}
+  // Where the fields that LINE gave its entry stand in its text, once the
+  // line has been taken apart (after its text): the name, size, date,
+  // the start of the description and other fields, each where the
+  // conversion took it from.  Not called for a line that gave none.
+  virtual void fields(std::size_t /*line*/,
+                      std::span<const field_place> /*places*/) {}
 };
 
 }  // namespace listprep

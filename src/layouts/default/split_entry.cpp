@@ -26,6 +26,9 @@ void conversion::split_entry() {
   current_.date_word = next_word(rest);
   current_.date = current_.date_word.substr(0, kDateLength);
   gather_continuation(rest);
+  if (line_counter_.target != nullptr) [[unlikely]] {
+    note_fields(size, rest);
+  }
 }
 
 void conversion::write_found(const auto_entry& entry, std::size_t line) {

@@ -211,6 +211,63 @@ void settle_neighbours(std::vector<std::uint64_t>& sketches) {
 
 }  // namespace
 
+namespace {
+
+// Appends to PLACES where the fields of mapping M of W's line stand.
+void add_places(const words& w, const mapping& m,
+                std::vector<field_place>& places) {
+  const auto put = [&w, &places](field_kind kind, std::size_t first,
+                                 std::size_t last) {
+    if (first >= last || last > w.count) return;
+    places.push_back({kind, w.tokens[first].begin, w.tokens[last - 1].end});
+  };
+  const auto put_span = [&put](field_kind kind, span_of s) {
+    if (s.found()) put(kind, s.begin, s.end);
+  };
+  put_span(field_kind::name, m.name);
+  put_span(field_kind::size, m.size);
+  put_span(field_kind::date, m.date);
+  if (m.text_begin != kNone && m.text_end != kNone) {
+    put(field_kind::description, m.text_begin, m.text_end);
+  }
+  for (const span_of other :
+       {m.date2, m.count, m.number, m.number2, m.cost, m.crc, m.time,
+        m.uploader, m.version, m.column, m.protection, m.size2, m.ratio}) {
+    put_span(field_kind::other, other);
+  }
+}
+
+}  // namespace
+
+void place_fields(std::span<const std::string_view> lines, std::size_t n,
+                  const area_reading& reading,
+                  std::vector<field_place>& places) {
+  if (n >= reading.roles.size() || n + 1 >= reading.stages.word_starts.size()) {
+    return;
+  }
+  const words w = kept_words(lines, n, reading);
+  if (reading.roles[n] == line_role::fields) {
+    mapping m;
+    map_statistics(w, m);
+    add_places(w, m, places);
+    return;
+  }
+  if (reading.roles[n] != line_role::entry) return;
+  const sketch s = unpack(reading.stages.sketches[n]);
+  if (row_of(s.fam).read_by == reader::csv) return;
+  // As add_entries reads the groups of the line.
+  mapping m = kept_mapping(reading, n);
+  for (;;) {
+    add_places(w, m, places);
+    const std::size_t group = m.next_group;
+    m = mapping{};
+    if (group == kNone || !map_group(w, group, m)) return;
+    m.kind = family::multi;
+    m.next_group = second_group(w, m);
+    if (m.next_group != kNone) m.text_end = m.text_begin;
+  }
+}
+
 void auto_entry::clear() {
   first_line = last_line = 0;
   name.clear();

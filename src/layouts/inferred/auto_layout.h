@@ -158,6 +158,15 @@ struct area_reading {
 // their first few hundred bytes.  Empty LINES gives an empty reading.
 void read_area(std::span<const std::string_view> lines, area_reading& out);
 
+// Where the fields that line N of LINES gave its entry stand in it, as
+// read_area, which read LINES into READING, took them: appended to
+// PLACES.  For a line whose role in READING is entry (each group of a line
+// of several) or fields; nothing for another line, nor for a catalogue
+// line, whose fields are not words.
+void place_fields(std::span<const std::string_view> lines, std::size_t n,
+                  const area_reading& reading,
+                  std::vector<field_place>& places);
+
 // True for a line that never starts an entry whatever the layout: a
 // header row naming the columns ("NAME  SIZE  DATE  DESCRIPTION"), a
 // total ("Total of 8 NEW files", "12 files, 1,234 bytes") or a modem line
