@@ -113,7 +113,9 @@ void conversion::note_line(std::string_view piece, line_role role,
   }
 }
 
-void conversion::note_fields(std::string_view size, std::string_view rest) {
+void conversion::note_fields() {
+  const std::string_view size = noted_size_;
+  const std::string_view rest = noted_rest_;
   const char* const line = line_copy_.data();
   const auto place = [this, line](field_kind kind, std::string_view field) {
     const auto begin = static_cast<std::size_t>(field.data() - line);

@@ -152,9 +152,10 @@ class conversion {
   [[gnu::cold]] void note_line(std::string_view piece, line_role role,
                                drop_reason reason);
   // Tells the watcher where the fields of the entry just taken apart
-  // stand in its line: SIZE is the size's word and REST what followed the
-  // date, the description's start, both in the copy of the line.
-  [[gnu::cold]] void note_fields(std::string_view size, std::string_view rest);
+  // stand in its line: noted_size_ is the size's word and noted_rest_
+  // what followed the date, the description's start, both in the copy of
+  // the line.
+  [[gnu::cold]] void note_fields();
 
   const settings config_;
   capture_reader input_stream_;
@@ -223,6 +224,10 @@ class conversion {
   // starts the entry starts.
   std::size_t entry_line_ = 0;
   std::size_t entry_at_ = 0;
+  // For a watcher: the size's word and what followed the date, in the copy
+  // of the entry's line.
+  std::string_view noted_size_;
+  std::string_view noted_rest_;
   std::string_view source_ = "-";  // the capture's name, for the records
   std::size_t lines_before_ = 0;   // lines of the capture before the source's
   std::size_t found_line_ = 0;     // where the found entry being written starts

@@ -25,10 +25,16 @@ void conversion::split_entry() {
   current_.size = std::string_view(size_text_.data(), pad + size.size());
   current_.date_word = next_word(rest);
   current_.date = current_.date_word.substr(0, kDateLength);
-  gather_continuation(rest);
+  // A watcher is told where the fields stand once the description is
+  // gathered; the views are kept in members, so that none has to live
+  // through the gathering.
   if (line_counter_.target != nullptr) [[unlikely]] {
-    note_fields(size, rest);
+    noted_size_ = size;
+    noted_rest_ = rest;
   }
+  gather_continuation(rest);
+  if (line_counter_.target != nullptr) [[unlikely]]
+    note_fields();
 }
 
 void conversion::write_found(const auto_entry& entry, std::size_t line) {
