@@ -519,6 +519,48 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
         {"B71OAJ.LIB", "13k", std::nullopt, "01-02-90",
          calendar_date{1990, 1, 2}, std::nullopt, "",
          "BASIC run-time library (real-mode)"}}},
+      {"a Windows directory: the date and time first, the name with the "
+       "machine and version after it",
+       "05/07/2018  03:38 PM             1,141 spAPQ_Create_Setup.sql\n"
+       "05/07/2018  03:24 PM               956 spAPQ_Create_Stops.sql\n"
+       "  10/21/99  12:56p    203,616  Bindcli9.dll     I386       "
+       "2.00.1380.1060\n"
+       "  10/21/99  12:56p    259,936  Bindclin.dll     I386       "
+       "2.00.1380.1060\n"
+       "  04/22/99  19:19                  4,687 Iiadmhd.asp\t (X86)\n"
+       "  05/04/99  19:19                  2,459 Template.asp\t(Alpha)\n",
+       6,
+       {{"spAPQ_Create_Setup.sql",
+         "1,141",
+         1141,
+         "05/07/2018",
+         calendar_date{2018, 5, 7},
+         std::nullopt,
+         "",
+         "",
+         {{"time", "03:38 PM"}}},
+        {"spAPQ_Create_Stops.sql", "956", 956, "05/07/2018",
+         calendar_date{2018, 5, 7}, std::nullopt, "", ""},
+        {"Bindcli9.dll",
+         "203,616",
+         203616,
+         "10/21/99",
+         calendar_date{1999, 10, 21},
+         std::nullopt,
+         "",
+         "",
+         {{"time", "12:56p"}, {"column", "I386 2.00.1380.1060"}}},
+        {"Bindclin.dll", "259,936", 259936, "10/21/99",
+         calendar_date{1999, 10, 21}, std::nullopt, "", ""},
+        {"Iiadmhd.asp",
+         "4,687",
+         4687,
+         "04/22/99",
+         calendar_date{1999, 4, 22},
+         std::nullopt,
+         "",
+         "",
+         {{"time", "19:19"}, {"column", "(X86)"}}}}},
       {"a continuation line of a bar alone",
        "GAME.ZIP      12k  19-May-92  A fine game\n"
        "TOOL.ARJ      33k  20-May-92  A tool for all\n"

@@ -609,14 +609,45 @@ bool is_plain_path(std::string_view word) {
 // with attributes first ("-a---  1184 14.03.1995 10:02:11 docs\\intro.txt").
 // Every word before the name is a field: sizes, a date, a time, a ratio, a
 // CRC, attributes; a size and a date at least.
+// A tag after a file's name on a line of fields first: the machine the
+// file is for or its version ("I386", "(X86)", "(Alpha)", "2.00.1380.1060").
+bool is_trailing_tag(std::string_view word) {
+  if (word.size() >= 3 && word.front() == '(' && word.back() == ')') {
+    return true;
+  }
+  const auto digit = [](char c) { return is_digit(c); };
+  const auto upper_or_digit = [](char c) {
+    return is_digit(c) || (c >= 'A' && c <= 'Z');
+  };
+  if (word.size() <= 6 &&
+      std::all_of(word.begin(), word.end(), upper_or_digit) &&
+      !std::all_of(word.begin(), word.end(), digit)) {
+    return true;
+  }
+  return word.size() <= 20 && std::count(word.begin(), word.end(), '.') >= 2 &&
+         std::all_of(word.begin(), word.end(),
+                     [](char c) { return is_digit(c) || c == '.'; });
+}
+
 bool map_fields_first(const words& w, mapping& m) {
   if (w.count < 2 || w.count > 9) return false;
-  const std::size_t last = w.count - 1;
+  // The name is the last word, or has up to two tags after it.
+  std::size_t last = w.count - 1;
+  while (last + 2 >= w.count && last > 2 && !is_last_name(w[last]) &&
+         is_trailing_tag(w[last])) {
+    --last;
+  }
   mapping found;
   // Most lines start with their name or text: their first word ends the
   // look.
   for (std::size_t i = 0; i < last; ++i) {
     const shape s = w.shape_at(i);
+    // "03:38 PM": the half of the day goes with the time before it.
+    if (found.time.found() && found.time.end == i &&
+        (equal_folded(w[i], "am") || equal_folded(w[i], "pm"))) {
+      found.time.end = static_cast<std::uint8_t>(i + 1);
+      continue;
+    }
     span_of* field = nullptr;
     if (s == shape::number || s == shape::bytes || s == shape::unit_size) {
       field = found.size.found() ? &found.size2 : &found.size;
@@ -647,17 +678,14 @@ bool map_fields_first(const words& w, mapping& m) {
     return false;
   }
   found.kind = family::fields_first;
-  found.name = {last, w.count};
+  found.name = {last, last + 1};
+  if (last + 1 < w.count) found.column = {last + 1, w.count};
   found.name_column = static_cast<std::uint16_t>(w.tokens[last].begin);
   found.text_begin = found.text_end = w.count;
   m = found;
   return true;
 }
 
-// The words before the name: entry numbers ("1.", "C01.01", "P001 09";
-// a number of one or two digits counts entries too), a size, marks, a
-// counter, a prompt written over.  Returns the word after them; LEAD_SIZE
-// receives the size.
 // A word of a tree's drawing before a name, as a listing of folders draws
 // them: "├──", "│", "└──" in UTF-8 or the PC's box characters, "|--",
 // "`--", "+--".  A word of dashes alone is no drawing: it sets text off.
@@ -684,6 +712,10 @@ bool is_tree_drawing(std::string_view word) {
   return drawn;
 }
 
+// The words before the name: entry numbers ("1.", "C01.01", "P001 09";
+// a number of one or two digits counts entries too), a size, marks, a
+// counter, a prompt written over.  Returns the word after them; LEAD_SIZE
+// receives the size.
 std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   std::size_t i = 0;
   // A tree's drawing, however deep: marks before the name.
