@@ -804,8 +804,6 @@ void classify(const words& w, mapping& m, bool extension) {
   }
 }
 
-}  // namespace
-
 // Where a gopher menu's item line keeps its selector: after the first TAB,
 // a path that ends in the item's name, which its first word has behind a
 // type character ("0ATRPAT.MEX  3055  12-29-84  text<TAB>ATRPAT.MEX");
@@ -831,19 +829,11 @@ std::size_t gopher_selector(const words& w) {
   return equal_folded(selector.substr(at), name) ? k : kNone;
 }
 
-void map_line(const words& w, mapping& m) {
+// Maps the words W of a line, as map_line does for any line but a gopher
+// menu's item.
+void map_words(const words& w, mapping& m) {
   m = mapping{};
   if (w.count == 0) return;
-  if (const std::size_t selector = gopher_selector(w); selector != kNone) {
-    map_line(words(w.line.substr(0, w.tokens[selector].begin)), m);
-    if (m.kind != family::name_fields || m.name.begin != 0) {
-      m = mapping{};
-      return;
-    }
-    m.gopher = true;
-    m.selector = {selector, selector + 1};  // the host and port after it go
-    return;
-  }
   if (w.shape_at(0) == shape::permissions && map_unix_ls(w, m)) return;
   if (map_fields_first(w, m)) return;
   if (w.shape_at(0) == shape::permissions) return;
@@ -864,6 +854,24 @@ void map_line(const words& w, mapping& m) {
     return;
   }
   classify(w, m, extension);
+}
+
+}  // namespace
+
+void map_line(const words& w, mapping& m) {
+  const std::size_t selector = gopher_selector(w);
+  if (selector == kNone) {
+    map_words(w, m);
+    return;
+  }
+  // The item as a line of its own, up to its selector.
+  map_words(words(w.line.substr(0, w.tokens[selector].begin)), m);
+  if (m.kind != family::name_fields || m.name.begin != 0) {
+    m = mapping{};
+    return;
+  }
+  m.gopher = true;
+  m.selector = {selector, selector + 1};  // the host and port after it go
 }
 
 bool is_statistics_line(const words& w) {
