@@ -50,7 +50,7 @@ conversion::conversion(byte_source& capture, byte_sink& listing,
   if (config_.format != output_format::listing) {
     shown_.reserve(kDescriptionCapacity);
   }
-  line_counter_.counts = format_of(config_.format).provenance;
+  counts_for_records_ = format_of(config_.format).provenance;
   observe(nullptr, nullptr);
 }
 
@@ -62,17 +62,17 @@ void conversion::run() {
         (config_.never_lines_dropped &&
          (never_an_entry(without_newline(raw_line_)) ||
           labels_a_field(without_newline(raw_line_))))) {
-      if (lines_watch_ != nullptr) [[unlikely]] {
+      if (counting_) [[unlikely]] {
         // The reason is worked out only for a watcher: the records that
         // say where each entry came from count the lines alone.
         note_line(raw_line_, line_role::dropped,
-                  line_counter_.target != nullptr
+                  lines_watch_ != nullptr
                       ? rejection_reason(view, config_.name_window)
                       : drop_reason::other);
       }
       continue;
     }
-    if (lines_watch_ != nullptr) [[unlikely]] {
+    if (counting_) [[unlikely]] {
       note_line(raw_line_, line_role::entry, drop_reason::none);
     }
     split_entry();
@@ -93,12 +93,13 @@ void conversion::restart() {
 
 void conversion::note_line(std::string_view piece, line_role role,
                            drop_reason reason) {
-  if (line_started_ || role == line_role::entry) {
-    line_counter_.line(line_number_, role, reason, entries_);
-  }
-  // Only a watcher wants the text; the line count is kept without it.
-  if (line_counter_.target != nullptr) {
-    line_counter_.target->text(line_number_, without_newline(piece));
+  // Only a watcher wants the roles and the text; the line count is kept
+  // without them.
+  if (lines_watch_ != nullptr) {
+    if (line_started_ || role == line_role::entry) {
+      lines_watch_->line(line_number_, role, reason, entries_);
+    }
+    lines_watch_->text(line_number_, without_newline(piece));
   }
   if (role == line_role::entry) {
     entry_line_ = line_number_;
@@ -144,7 +145,7 @@ void conversion::note_fields() {
         place(field_kind::description, rest.substr(lead, end - lead));
   }
   if (count != 0) {
-    line_counter_.target->fields(entry_line_, std::span(places, count));
+    lines_watch_->fields(entry_line_, std::span(places, count));
   }
 }
 

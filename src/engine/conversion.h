@@ -95,9 +95,8 @@ class conversion {
   // entry to ENTRIES as the conversion goes; either may be nullptr, as both
   // are until this is called.  Call it before run().
   void observe(line_observer* lines, entry_observer* entries) {
-    line_counter_.target = lines;
-    lines_watch_ =
-        lines != nullptr || line_counter_.counts ? &line_counter_ : nullptr;
+    lines_watch_ = lines;
+    counting_ = lines != nullptr || counts_for_records_;
     entries_watch_ = entries;
   }
   // Names the capture as its records show it (csv's source column).
@@ -145,10 +144,11 @@ class conversion {
   // The fields of the entry being written, as its record shows them, once
   // show_description has been called.
   record_fields current_record() const;
-  // Tells lines_watch_ that PIECE, just read, plays ROLE.  A capture line
-  // is reported at its first piece, and again when a later piece of it
-  // starts an entry.
-  // Only a watched conversion calls it: kept out of the loop's way.
+  // Counts PIECE, just read, which plays ROLE, among the capture's lines,
+  // and tells lines_watch_, if any.  A capture line is reported at its
+  // first piece, and again when a later piece of it starts an entry.
+  // Only a conversion that counts lines calls it: kept out of the loop's
+  // way.
   [[gnu::cold]] void note_line(std::string_view piece, line_role role,
                                drop_reason reason);
   // Tells the watcher where the fields of the entry just taken apart
@@ -192,30 +192,11 @@ class conversion {
   std::string shown_;  // a record's description, as the listing shows it
   record_writer records_;
 
-  // Keeps the line the entry being written starts on, for the records
-  // that say where each entry came from, and passes every report on to
-  // the conversion's watcher, if any.
-  class line_counter final : public line_observer {
-   public:
-    void line(std::size_t line, line_role role, drop_reason reason,
-              std::size_t entry) override {
-      if (role == line_role::entry) entry_line = line;
-      if (target != nullptr) target->line(line, role, reason, entry);
-    }
-    void text(std::size_t line, std::string_view piece) override {
-      if (target != nullptr) target->text(line, piece);
-    }
-    void fields(std::size_t line,
-                std::span<const field_place> places) override {
-      if (target != nullptr) target->fields(line, places);
-    }
-    line_observer* target = nullptr;
-    bool counts = false;  // the records show lines: count them, watched or not
-    std::size_t entry_line = 0;
-  };
-
-  line_counter line_counter_;
-  line_observer* lines_watch_ = nullptr;  // &line_counter_, or none
+  line_observer* lines_watch_ = nullptr;
+  // The lines are counted: for a watcher, or for records that say where
+  // each entry came from.
+  bool counting_ = false;
+  bool counts_for_records_ = false;
   entry_observer* entries_watch_ = nullptr;
   std::size_t line_number_ = 0;  // of the line the next piece belongs to
   bool line_started_ = true;     // the next piece starts a line

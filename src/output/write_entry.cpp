@@ -220,8 +220,7 @@ record_fields conversion::current_record() const {
   fields.description = shown_;
   fields.source = source_;
   fields.line =
-      1 + (found_ != nullptr ? found_line_
-                             : lines_before_ + line_counter_.entry_line);
+      1 + (found_ != nullptr ? found_line_ : lines_before_ + entry_line_);
   if (found_ != nullptr) {
     // Found by another layout's rules, with the values they read.
     fields.size_bytes = found_->size_bytes;

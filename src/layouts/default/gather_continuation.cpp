@@ -105,14 +105,14 @@ void conversion::gather_continuation(std::string_view start) {
       }
       // A bar before a frame's line: the frame, and the description, end.
       if (!line.empty() && signed_code(line.front()) < 0) {
-        if (lines_watch_ != nullptr) [[unlikely]] {
+        if (counting_) [[unlikely]] {
           note_line(piece, line_role::dropped, drop_reason::separator);
         }
         break;
       }
       bar_only = !line.empty() && line.front() == '\n';
     }
-    if (lines_watch_ != nullptr) [[unlikely]] {
+    if (counting_) [[unlikely]] {
       note_line(piece, line_role::continuation, drop_reason::none);
     }
     if (bar_only) continue;

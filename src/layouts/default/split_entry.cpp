@@ -28,12 +28,12 @@ void conversion::split_entry() {
   // A watcher is told where the fields stand once the description is
   // gathered; the views are kept in members, so that none has to live
   // through the gathering.
-  if (line_counter_.target != nullptr) [[unlikely]] {
+  if (lines_watch_ != nullptr) [[unlikely]] {
     noted_size_ = size;
     noted_rest_ = rest;
   }
   gather_continuation(rest);
-  if (line_counter_.target != nullptr) [[unlikely]]
+  if (lines_watch_ != nullptr) [[unlikely]]
     note_fields();
 }
 
