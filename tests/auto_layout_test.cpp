@@ -456,6 +456,48 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "A logo for the PC screen"},
         {"SETCOLOR.BA", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "Sets the screen colours"}}},
+      {"groups of names and texts at two depths, tags, names alone",
+       "   Source files:\n"
+       "      Display.c      Screens and status lines\n"
+       "      Select.c       The pixel selection\n"
+       "      Menu.c         The menu package\n"
+       "      Errmsg.h\n"
+       "   Pictures:\n"
+       "         Scene01.pcx    Original lighting.\n"
+       "         Scene02.pcx    New image under original lighting.\n"
+       "         Scene03.pcx    Rotation of the image plane.\n",
+       7,
+       {{"Display.c", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Screens and status lines"},
+        {"Select.c", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "The pixel selection"},
+        {"Menu.c", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "The menu package"},
+        {"Errmsg.h", "", std::nullopt, "", std::nullopt, std::nullopt, "", ""},
+        {"Scene01.pcx", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Original lighting."},
+        {"Scene02.pcx", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "New image under original lighting."},
+        {"Scene03.pcx", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Rotation of the image plane."}}},
+      {"names and texts at a TAB's column, some tagged between them",
+       "README\t\t[s]\tgeneral overview\n"
+       "ascii.txt\t\tASCII chart\n"
+       "copying.doc\t[s]\tcopying information\n"
+       "fbuf.c\t\t\tthe buffer code\n"
+       "filelist\t[s]\tlist of all files\n"
+       "fsf.doc\t\t[s]\tabout the foundation\n",
+       6,
+       {{"README", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "general overview", {{"tag", "[s]"}}},
+        {"ascii.txt", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "ASCII chart"},
+        {"copying.doc", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "copying information", {{"tag", "[s]"}}},
+        {"fbuf.c", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "the buffer code"},
+        {"filelist", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "list of all files", {{"tag", "[s]"}}}}},
       {"a library's members: dates with blanks, dashes for none",
        "A       .HZP     4r   0.50k Crunched  13 Feb 91  13 Feb 91  A-help "
        "2/13/91\n"
@@ -635,7 +677,9 @@ TEST(ReadArea, NoNameIsInvented) {
        "\xe2\x94\x82         \xe2\x94\x82         "
        "\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 loader.asm                        "
        "     - A loader\n",
-       {}},
+       {"$FADE0.asm", "cheat_chubby_g.asm", "count_screen.asm",
+        "cracktro_mini.asm", "crk4.asm", "KR4_GFX1.C.bin", "kr4_tbl2.C.bin",
+        "loader.asm"}},
       {"a word of bytes above 127 alone where FILES.BBS names stand",
        "FOO.ZIP       A fine program\n"
        "BAR.ZIP       Another program\n"

@@ -20,8 +20,12 @@ struct area_columns {
   bool name_column_rules = false;  // enough lines voted on the name column
   std::size_t text_column = 0;
   bool text_column_rules = false;  // most texts start at text_column
+  // The texts' column is counted from their names' column: the names of
+  // the area's groups stand at different depths.
+  bool text_from_name = false;
+  std::array<std::uint16_t, kVoteColumns> text_names{};
 
-  explicit area_columns(const vote& v) {
+  explicit area_columns(const vote& v) : text_names(v.text_names) {
     const std::size_t texts =
         v.counted(evidence::text) + v.counted(evidence::weak_text);
     files_bbs = v.strong() * 2 < texts;
@@ -29,7 +33,25 @@ struct area_columns {
     name_column = mode_of(v.name_columns, &votes);
     name_column_rules = votes >= kMinVotes;
     text_column = mode_of(v.text_columns, &votes);
+    std::size_t from_name = 0;
+    const std::size_t offset = mode_of(v.text_offsets, &from_name);
+    if (from_name > votes) {
+      text_from_name = true;
+      text_column = offset;
+      votes = from_name;
+    }
     text_column_rules = votes * 5 >= texts * 3;
+  }
+
+  // The column of the text of a line sketched S, as the area counts it.
+  std::size_t text_of(const sketch& s) const {
+    if (!text_from_name) return s.text_column;
+    return s.text_column >= s.name_column ? s.text_column - s.name_column
+                                          : kNone;
+  }
+  // True when names with their text at a column stand at column C.
+  bool names_with_text_at(std::size_t c) const {
+    return c < kVoteColumns && text_names[c] >= kMinVotes;
   }
 };
 
@@ -42,17 +64,24 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
   switch (row_of(s.fam).starts) {
     case entry_start::never:
       return false;
-    case entry_start::near_text:
+    case entry_start::near_text: {
       if (!c.files_bbs) return false;
       if (!c.text_column_rules) return s.name_column == 0;
-      return std::size_t{s.text_column} + 1 >= c.text_column &&
-             s.text_column <= c.text_column + 1;
+      const std::size_t text = c.text_of(s);
+      return text != kNone && text + 1 >= c.text_column &&
+             text <= c.text_column + 1;
+    }
     case entry_start::at_text:
-      return c.files_bbs && c.text_column_rules &&
-             s.text_column == c.text_column;
+      return c.files_bbs && c.text_column_rules && c.text_of(s) == c.text_column;
     case entry_start::fields_below:
-      return n + 1 < last &&
-             unpack(out.stages.sketches[n + 1]).kind == line_kind::statistics;
+      if (n + 1 < last &&
+          unpack(out.stages.sketches[n + 1]).kind == line_kind::statistics) {
+        return true;
+      }
+      // Among names with their texts, a name alone where they stand: a
+      // file with no text, or its text on the lines below.
+      return c.files_bbs && c.text_column_rules &&
+             c.names_with_text_at(s.name_column);
     case entry_start::name_column:
       return s.name_column == c.name_column || lines[n][0] != ' ' ||
              !c.name_column_rules;
@@ -104,19 +133,22 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
   }
   const char first = lines[n].empty() ? '\0' : lines[n][0];
   bool indented = first == ' ' || first == '\t';
-  // The lines of a table whose names come last start as far in as its
-  // entry lines, sizes right-aligned: one that starts no further in is a
-  // row of the table ("Dir  /pub/fish"), not text of the entry above.
+  // Text of an indented entry stands no further out than its line: one
+  // that does heads the next group ("   Pictures:").  The lines of a table
+  // whose names come last start as far in as its entry lines, sizes
+  // right-aligned: one that starts no further in is a row of the table
+  // ("Dir  /pub/fish"), not text of the entry above.
+  const std::size_t in = indent_of(lines[n]);
+  const std::size_t above = indent_of(lines[entry.first_line]);
+  const bool outside = in < above;
   if (indented &&
       entry.family == static_cast<std::uint8_t>(family::fields_first)) {
-    const std::string_view above = lines[entry.first_line];
-    indented =
-        lines[n].find_first_not_of(" \t") > above.find_first_not_of(" \t");
+    indented = in > above;
   }
   const bool text_like = s.kind == line_kind::indented ||
                          s.kind == line_kind::text ||
                          (s.kind == line_kind::candidate && indented);
-  if (text_like &&
+  if (text_like && !outside &&
       (indented || (e.paragraph && e.paragraph_lines < kParagraphLines))) {
     append_continuation(entry, w);
     entry.last_line = n;
@@ -191,7 +223,7 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
 // Corrects the sketches by their neighbours: a line of the existing
 // layout whose fields continue on a statistics line below is not read
 // well by the default layout's rules; a name and text underlined by a separator
-// is a header row naming the columns.
+// is a header row naming the columns, a name alone so underlined a title.
 void settle_neighbours(std::vector<std::uint64_t>& sketches) {
   for (std::size_t i = 0; i + 1 < sketches.size(); ++i) {
     sketch s = unpack(sketches[i]);
@@ -200,7 +232,8 @@ void settle_neighbours(std::vector<std::uint64_t>& sketches) {
     if (s.default_layout && next.kind == line_kind::statistics) {
       s.default_layout = false;
       sketches[i] = pack(s);
-    } else if (text_at_column(s.fam) && next.kind == line_kind::separator) {
+    } else if ((text_at_column(s.fam) || fields_below(s.fam)) &&
+               next.kind == line_kind::separator) {
       s.kind = line_kind::never;
       s.fam = family::none;
       s.reason = drop_reason::header;
@@ -232,7 +265,8 @@ void add_places(const words& w, const mapping& m,
   }
   for (const span_of other :
        {m.date2, m.count, m.number, m.number2, m.cost, m.crc, m.time,
-        m.uploader, m.version, m.column, m.protection, m.size2, m.ratio}) {
+        m.uploader, m.version, m.column, m.protection, m.size2, m.ratio,
+        m.tag}) {
     put_span(field_kind::other, other);
   }
 }

@@ -161,6 +161,7 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
   if (m.size2.found()) set_field(e, "size2", span_text(w, m.size2));
   if (m.ratio.found()) set_field(e, "ratio", span_text(w, m.ratio));
   if (m.selector.found()) set_field(e, "selector", span_text(w, m.selector));
+  if (m.tag.found()) set_field(e, "tag", span_text(w, m.tag));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {

@@ -160,6 +160,15 @@ std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
   return i + 1;
 }
 
+// True when the gap after word I of W sets what follows off: two blanks
+// or a TAB.
+bool sets_off(const words& w, std::size_t i) {
+  if (i + 1 >= w.count) return false;
+  const std::string_view gap = w.line.substr(
+      w.tokens[i].end, w.tokens[i + 1].begin - w.tokens[i].end);
+  return gap.size() >= 2 || gap.find('\t') != std::string_view::npos;
+}
+
 // A choice of keys, as prompts offer it: "(Y/n/=)?", "[Y,n]", "<CR>:",
 // or a lone "?".
 bool is_choice(std::string_view word) {
@@ -376,6 +385,11 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
       field = &m.size2;
       break;
     case shape::mark:
+      // "New image under ...": a sentence's first word, not a mark.
+      if (shapes::has_lower(w[i]) && i + 1 < w.count &&
+          shapes::has_lower(w[i + 1])) {
+        return false;
+      }
       m.mark = true;
       ++i;
       return true;
@@ -502,11 +516,39 @@ void take_trailing_fields(const words& w, mapping& m) {
 
 }  // namespace
 
+namespace {
+
+// True when word I of W is a short tag in brackets that sets the text
+// after it off by a TAB or two blanks: "[s]" for the files of a small
+// edition, "(*)", "[NR]".
+bool is_tag_before_text(const words& w, std::size_t i) {
+  const std::string_view word = w[i];
+  if (i + 1 >= w.count || word.size() < 3 || word.size() > 4) return false;
+  const char open = word.front();
+  const char close = word.back();
+  if (!((open == '[' && close == ']') || (open == '(' && close == ')') ||
+        (open == '<' && close == '>'))) {
+    return false;
+  }
+  const std::string_view inside = word.substr(1, word.size() - 2);
+  const bool letters = std::all_of(inside.begin(), inside.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '*';
+  });
+  if (!letters) return false;
+  return sets_off(w, i);
+}
+
+}  // namespace
+
 bool map_group(const words& w, std::size_t i, mapping& m) {
   const std::size_t after_name = take_name(w, i, m);
   if (after_name == kNone) return false;
   m.name_column = static_cast<std::uint16_t>(w.tokens[i].begin);
   std::size_t j = take_fields(w, after_name, m);
+  if (j == after_name && j < w.count && is_tag_before_text(w, j)) {
+    m.tag = {j, j + 1};
+    ++j;
+  }
   m.text_begin = j;
   m.text_end = w.count;
   if (m.text_begin < m.text_end) {
@@ -780,7 +822,8 @@ void classify(const words& w, mapping& m, bool extension) {
     // A FILES.BBS name without an extension: its text at the column.
     if (m.name.begin == 0 && w.tokens[0].begin == 0 && !m.size.found() &&
         !m.date.found() && m.text_begin < m.text_end &&
-        m.text_begin == m.name.end && w.gap_after(0) >= 2) {
+        m.text_begin == std::size_t{m.name.end} + (m.tag.found() ? 1u : 0u) &&
+        sets_off(w, 0)) {
       m.kind = family::bare_word;
     }
     return;

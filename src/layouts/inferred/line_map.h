@@ -62,6 +62,7 @@ struct mapping {
   span_of size2;
   span_of ratio;     // an archive's packing ratio: "55.7%"
   span_of selector;  // a gopher item's selector, after a TAB
+  span_of tag;       // a short tag in brackets between a name and its text
   // Offsets within the first kScanLength bytes of the line.
   std::uint16_t name_column = 0;
   std::uint16_t text_column = 0;

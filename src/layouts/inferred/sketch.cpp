@@ -40,10 +40,6 @@ std::optional<std::uint64_t> bytes_of(std::string_view word) {
   return shapes::read_shape_bytes(word);
 }
 
-namespace {
-
-// The column on screen of byte OFFSET of LINE, tabs stopping every eight
-// columns; TABS says whether LINE holds a tab before OFFSET.
 std::size_t visual_column(std::string_view line, std::size_t offset,
                           bool tabs) {
   if (!tabs) return std::min(offset, line.size());
@@ -53,6 +49,14 @@ std::size_t visual_column(std::string_view line, std::size_t offset,
   }
   return column;
 }
+
+std::size_t indent_of(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return line.size();
+  return visual_column(line, first, true);
+}
+
+namespace {
 
 std::uint16_t column16(std::size_t c) {
   return static_cast<std::uint16_t>(std::min<std::size_t>(c, 0xFFFF));

@@ -31,6 +31,12 @@ void count_line(vote& v, const sketch& s) {
   if (s.default_layout) ++v.default_layout;
   if (text_at_column(s.fam)) {
     if (s.text_column < kVoteColumns) ++v.text_columns[s.text_column];
+    if (s.name_column < kVoteColumns) {
+      ++v.text_names[s.name_column];
+      if (s.text_column >= s.name_column) {
+        ++v.text_offsets[s.text_column - s.name_column];
+      }
+    }
   } else if (!fields_below(s.fam) && s.name_column < kVoteColumns) {
     ++v.name_columns[s.name_column];
   }
@@ -89,6 +95,9 @@ layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
   }
   std::size_t at_mode = 0;
   mode_of(v.text_columns, &at_mode);
+  std::size_t at_offset = 0;
+  mode_of(v.text_offsets, &at_offset);
+  at_mode = std::max(at_mode, at_offset);
   if (texts >= kFewestTexts && at_least(texts, v.lines, kTextsAmongLines) &&
       (at_least(at_mode, texts, kTextsAtOneColumn) ||
        at_least(bare, v.lines, kNamesWithTextAmongLines))) {

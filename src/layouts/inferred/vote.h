@@ -28,6 +28,11 @@ struct vote {
   std::size_t lines = 0;           // non-blank lines
   std::array<std::uint16_t, kVoteColumns> name_columns{};
   std::array<std::uint16_t, kVoteColumns> text_columns{};
+  // The texts' columns counted from their names' columns: one place where
+  // the names of groups are indented by different depths.
+  std::array<std::uint16_t, kVoteColumns> text_offsets{};
+  // The columns of the names that have their text at a column.
+  std::array<std::uint16_t, kVoteColumns> text_names{};
   // Lines whose fields make them a listing's lines on their own.
   std::size_t strong() const { return counted(evidence::fields); }
   // Lines of the families that count as E.
