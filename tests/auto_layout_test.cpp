@@ -480,6 +480,16 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "New image under original lighting."},
         {"Scene03.pcx", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "Rotation of the image plane."}}},
+      {"the size and a day-first date after the text",
+       "ARC602.EXE   The archiver, self-extracting       93184  03/04/91\n"
+       "PKZ110.EXE   Zip and unzip                      136533  25/12/92\n"
+       "LHA213.EXE   Another archiver, from Japan        47821  14/07/91\n"
+       "ZOO210.ZIP   Archives for Unix and DOS           61440  02/11/90\n",
+       4,
+       {{"ARC602.EXE", "93184", 93184, "03/04/91", calendar_date{1991, 4, 3},
+         std::nullopt, "", "The archiver, self-extracting"},
+        {"PKZ110.EXE", "136533", 136533, "25/12/92",
+         calendar_date{1992, 12, 25}, std::nullopt, "", "Zip and unzip"}}},
       {"names and texts at a TAB's column, some tagged between them",
        "README\t\t[s]\tgeneral overview\n"
        "ascii.txt\t\tASCII chart\n"

@@ -37,7 +37,9 @@ inline constexpr date_example kMonthNameDates[] = {
 inline constexpr date_form kDateForms[] = {
     {"three numbers between `-`, `/` or `.`", kNumericDates,
      "month first where the form leaves it open; a first number over 12 is "
-     "a day, a second over 12 a day; with dots, day first"},
+     "a day, a second over 12 a day; with dots, day first; in the inferred "
+     "layout, day first also where the area's other dates have a first "
+     "number over 12 and none a second"},
     {"a year first", kYearFirstDates,
      "a first number over 31 or of four digits is a year, then month and "
      "day"},

@@ -172,6 +172,46 @@ words kept_words(std::span<const std::string_view> lines, std::size_t n,
           std::span(out.stages.token_shapes).subspan(begin, count)};
 }
 
+// The first two numbers of DATE, a date of three numbers between "/" or
+// "-" with the year last ("25/12/91"); zeros for any other date.
+std::pair<int, int> day_or_month(std::string_view date) {
+  int parts[2] = {0, 0};
+  std::size_t i = 0;
+  for (int& part : parts) {
+    const std::size_t start = i;
+    while (i < date.size() && is_digit(byte_at(date, i)) && i - start < 3) {
+      part = part * 10 + (date[i] - '0');
+      ++i;
+    }
+    if (i == start || i - start > 2 || i >= date.size() ||
+        (date[i] != '/' && date[i] != '-')) {
+      return {0, 0};
+    }
+    ++i;
+  }
+  return {parts[0], parts[1]};
+}
+
+// Where some of the numeric dates of ENTRIES can only be day first
+// ("25/12/91") and none only month first ("12/25/91"), the dates that may
+// be either are read day first too: the order is the column's, not each
+// date's.
+void settle_date_order(std::span<auto_entry> entries) {
+  std::size_t day_first = 0;
+  for (const auto_entry& e : entries) {
+    const auto [one, two] = day_or_month(e.date);
+    if (one > 12 && two <= 12) ++day_first;
+    if (two > 12 && one <= 12) return;
+  }
+  if (day_first == 0) return;
+  for (auto_entry& e : entries) {
+    const auto [one, two] = day_or_month(e.date);
+    if (one > 0 && one <= 12 && two > 0 && two <= 12) {
+      e.date_value = read_date(e.date, date_order::day_first);
+    }
+  }
+}
+
 // Reads the entries of the lines [FIRST, LAST), an area in another layout.
 void read_entries(std::span<const std::string_view> lines, std::size_t first,
                   std::size_t last, const vote& v, area_reading& out) {
@@ -209,6 +249,8 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
       out.reasons[n] = drop_reason::none;
     }
   }
+  settle_date_order(std::span(out.entries.begin() + first_entry,
+                              out.entries.end()));
   for (std::size_t i = first_entry; i < out.entries.size(); ++i) {
     cut_credit(out.entries[i]);
     // Ditto marks alone ("  \"   \"   \"") say the text above again.

@@ -538,6 +538,36 @@ bool is_tag_before_text(const words& w, std::size_t i) {
   return sets_off(w, i);
 }
 
+// Takes a size and a date that end the text of M, set off from it and
+// from each other by two blanks or more, in either order: "FOO.ZIP  A fine
+// game  12345  25/12/91".  False, M unchanged, where the text ends
+// otherwise.
+bool take_fields_after_text(const words& w, mapping& m) {
+  if (m.text_end < m.text_begin + 3 || m.size.found() || m.date.found()) {
+    return false;
+  }
+  const std::size_t last = m.text_end - 1;
+  const std::size_t before = last - 1;
+  const auto set_off = [&w](std::size_t i) { return w.gap_after(i) >= 2; };
+  if (!set_off(before) || !set_off(before - 1)) return false;
+  const shape a = w.shape_at(before);
+  const shape b = w.shape_at(last);
+  const auto sized = [](shape s) {
+    return s == shape::bytes || s == shape::number || s == shape::unit_size;
+  };
+  if (sized(a) && b == shape::date) {
+    m.size = {before, before + 1};
+    m.date = {last, last + 1};
+  } else if (a == shape::date && sized(b)) {
+    m.date = {before, before + 1};
+    m.size = {last, last + 1};
+  } else {
+    return false;
+  }
+  m.text_end = before;
+  return true;
+}
+
 }  // namespace
 
 bool map_group(const words& w, std::size_t i, mapping& m) {
@@ -840,6 +870,10 @@ void classify(const words& w, mapping& m, bool extension) {
     return;
   }
   if (!extension && name_shape != shape::trailing_dot) return;
+  if (take_fields_after_text(w, m)) {
+    m.kind = family::name_fields;
+    return;
+  }
   if (m.text_begin < m.text_end) {
     m.kind = family::bare;
   } else if (!m.number.found() && !m.count.found() && !m.mark) {
