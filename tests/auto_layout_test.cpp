@@ -480,6 +480,27 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "New image under original lighting."},
         {"Scene03.pcx", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "Rotation of the image plane."}}},
+      {"sizes before names of no extension, columns after them",
+       "ORIGINAL NAME                    AUTHOR            STYLE\n"
+       " 161556  007Remix                Giz               Techno/Remix\n"
+       " 100368  007Themes               JS                TVTheme/Mix\n"
+       " 160575  1                       Frank             DanceMegamix\n"
+       " 186340  100Hertz                UnderTaker        Techno/Synth\n"
+       " 135724  100th                   Breeze            Ambient/Synth\n"
+       " 104666  100YardDash             Dr.Awesome        Blues/Pop/Cool\n"
+       "  44128  10FeetAway              Dr.Awesome        Pop/Synth\n"
+       "  23324  10MinutesTrash          Mekkannik         Funk/Voice\n"
+       " 312126  Amplifier               Unknown           Pop\n"
+       " 129788  11NotesOnSand           HeatBeat          Funk/Pop\n"
+       "  99444  11One                   Dr.Awesome        Instrum/Cool\n"
+       " 290858  12thToll                David J.Putzier   Metal\n",
+       11,
+       {{"007Remix", "161556", 161556, "", std::nullopt, std::nullopt, "", "",
+         {{"column", "Giz Techno/Remix"}}},
+        {"007Themes", "100368", 100368, "", std::nullopt, std::nullopt, "",
+         ""},
+        {"100Hertz", "186340", 186340, "", std::nullopt, std::nullopt, "",
+         ""}}},
       {"the size and a day-first date after the text",
        "ARC602.EXE   The archiver, self-extracting       93184  03/04/91\n"
        "PKZ110.EXE   Zip and unzip                      136533  25/12/92\n"
@@ -690,6 +711,19 @@ TEST(ReadArea, NoNameIsInvented) {
        {"$FADE0.asm", "cheat_chubby_g.asm", "count_screen.asm",
         "cracktro_mini.asm", "crk4.asm", "KR4_GFX1.C.bin", "kr4_tbl2.C.bin",
         "loader.asm"}},
+      {"a board's table of uploaders: sizes and persons' names",
+       "  1048576  Robert     Smith     Chicago\n"
+       "   524288  Mary       Jones     Denver\n"
+       "   262144  Alan       Turner    Boston\n"
+       "   131072  Susan      Clark     Austin\n"
+       "    65536  Peter      Walsh     Dallas\n"
+       "    32768  Linda      Moore     Tucson\n"
+       "    16384  James      Brown     Albany\n"
+       "     8192  Karen      White     Reno\n"
+       "     4096  David      Lewis     Salem\n"
+       "     2048  Nancy      Young     Omaha\n"
+       "     1024  Brian      Adams     Tulsa\n",
+       {}},
       {"a word of bytes above 127 alone where FILES.BBS names stand",
        "FOO.ZIP       A fine program\n"
        "BAR.ZIP       Another program\n"

@@ -82,6 +82,8 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
       // file with no text, or its text on the lines below.
       return c.files_bbs && c.text_column_rules &&
              c.names_with_text_at(s.name_column);
+    case entry_start::at_name:
+      return c.name_column_rules && s.name_column == c.name_column;
     case entry_start::name_column:
       return s.name_column == c.name_column || lines[n][0] != ' ' ||
              !c.name_column_rules;
@@ -141,8 +143,7 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
   const std::size_t in = indent_of(lines[n]);
   const std::size_t above = indent_of(lines[entry.first_line]);
   const bool outside = in < above;
-  if (indented &&
-      entry.family == static_cast<std::uint8_t>(family::fields_first)) {
+  if (indented && row_of(static_cast<family>(entry.family)).table_row) {
     indented = in > above;
   }
   const bool text_like = s.kind == line_kind::indented ||

@@ -21,6 +21,10 @@ enum class family : unsigned char {
   bare_word,     // a word, then text at the column of FILES.BBS texts
   name_alone,    // a name and nothing else (its fields on the line below)
   fields_first,  // "   10664   10417  2.3% 03-Jun-98 19:02:36 +Desert.dmt"
+  size_word,     // " 161556  007Remix    Giz    Techno": a size, then a name
+                 // of no extension in a column
+  size_plain,    // as size_word, but the name a plain word ("Amplifier"),
+                 // as a person's is: read, but no vote for the layout
   count,
 };
 
@@ -34,6 +38,8 @@ enum class evidence : unsigned char {
   text,          // a name and its text at a column
   weak_text,     // a word and its text at the column of the area's texts
   fields_below,  // a name whose fields are on the line below
+  weak_fields,   // a size and a word in columns: a listing's line where
+                 // most lines of the area are such, at one column
   count,
 };
 
@@ -48,6 +54,7 @@ enum class entry_start : unsigned char {
   near_text,     // its text at the area's text column, give or take one
   at_text,       // its text exactly at the area's text column
   fields_below,  // the line below holds its fields
+  at_name,       // its name exactly at the area's name column
 };
 
 // How the entry's name and fields are taken from its line.
@@ -67,29 +74,36 @@ struct family_row {
   entry_start starts;
   reader read_by;
   bool text_below;  // with no text on its line, a paragraph below is its text
+  // A table's row: a line below is text of its entry only where it starts
+  // further in (the rows' sizes are right-aligned).
+  bool table_row;
 };
 
 inline constexpr std::array<family_row, kFamilies> kFamilyRows = {{
     {family::none, "none", evidence::none, entry_start::never, reader::words,
-     false},
+     false, false},
     {family::name_fields, "name-fields", evidence::fields,
-     entry_start::name_column, reader::words, true},
+     entry_start::name_column, reader::words, true, false},
     {family::size_first, "size-first", evidence::fields,
-     entry_start::name_column, reader::words, true},
+     entry_start::name_column, reader::words, true, false},
     {family::multi, "groups", evidence::fields, entry_start::name_column,
-     reader::words, false},
+     reader::words, false, false},
     {family::unix_ls, "unix-ls", evidence::fields, entry_start::name_column,
-     reader::rest_is_name, false},
+     reader::rest_is_name, false, false},
     {family::csv, "csv", evidence::fields, entry_start::name_column,
-     reader::csv, false},
+     reader::csv, false, false},
     {family::bare, "name-text", evidence::text, entry_start::near_text,
-     reader::words, true},
+     reader::words, true, false},
     {family::bare_word, "word-text", evidence::weak_text, entry_start::at_text,
-     reader::words, true},
+     reader::words, true, false},
     {family::name_alone, "fields-below", evidence::fields_below,
-     entry_start::fields_below, reader::words, true},
+     entry_start::fields_below, reader::words, true, false},
     {family::fields_first, "fields-first", evidence::fields,
-     entry_start::name_column, reader::name_last, false},
+     entry_start::name_column, reader::name_last, false, true},
+    {family::size_word, "size-word", evidence::weak_fields,
+     entry_start::at_name, reader::words, false, true},
+    {family::size_plain, "size-word", evidence::none, entry_start::at_name,
+     reader::words, false, true},
 }};
 
 constexpr const family_row& row_of(family f) {

@@ -906,9 +906,50 @@ std::size_t gopher_selector(const words& w) {
   return equal_folded(selector.substr(at), name) ? k : kNone;
 }
 
-// Maps the words W of a line, as map_line does for any line but a gopher
-// menu's item.
-void map_words(const words& w, mapping& m) {
+// A line of a size and a name of no extension in columns, the size first
+// (" 161556  007Remix    Giz    Techno/Remix   02:07"): the size of three
+// digits or more near the line's start, each set off by two blanks or more
+// (or ending the line); the words after them are columns of no known
+// kind.
+bool map_size_word(const words& w, mapping& m) {
+  constexpr std::size_t kSizeIndent = 8;
+  constexpr std::size_t kLongestName = 32;
+  if (w.count < 2 || w.tokens[0].begin > kSizeIndent || w[0].size() < 3 ||
+      !sets_off(w, 0)) {
+    return false;
+  }
+  const shape size = w.shape_at(0);
+  if (size != shape::number && size != shape::bytes &&
+      size != shape::six_digits) {
+    return false;
+  }
+  const std::string_view name = w[1];
+  if (name.size() > kLongestName || (w.count > 2 && !sets_off(w, 1)) ||
+      !shapes::is_plain_name(name) || never_a_name(name) ||
+      is_bytes_word(name) || is_unit_word(name) ||
+      shapes::month_number(name) != 0) {
+    return false;
+  }
+  // Names of programs and tunes have digits, inner capitals or joining
+  // marks ("007Remix", "100YardDash", "Ice_Age"); a capitalised word alone
+  // may be a person's.
+  const bool named = std::any_of(name.begin() + 1, name.end(), [](char c) {
+    return is_digit(c) || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' ||
+           c == '.';
+  }) || is_digit(name[0]);
+  m = mapping{};
+  m.kind = named ? family::size_word : family::size_plain;
+  m.size = {0, 1};
+  m.name = {1, 2};
+  if (w.count > 2) m.column = {2, w.count};
+  m.name_column = static_cast<std::uint16_t>(w.tokens[1].begin);
+  m.text_begin = m.text_end = w.count;
+  return true;
+}
+
+// Maps the words W of a line, as map_words does, but for a size and a
+// word in columns.
+void map_words_of_families(const words& w, mapping& m) {
   m = mapping{};
   if (w.count == 0) return;
   if (w.shape_at(0) == shape::permissions && map_unix_ls(w, m)) return;
@@ -931,6 +972,13 @@ void map_words(const words& w, mapping& m) {
     return;
   }
   classify(w, m, extension);
+}
+
+// Maps the words W of a line, as map_line does for any line but a gopher
+// menu's item.
+void map_words(const words& w, mapping& m) {
+  map_words_of_families(w, m);
+  if (m.kind == family::none) map_size_word(w, m);
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ constexpr std::size_t kFewestTexts = 5;
 constexpr share kTextsAmongLines{1, 10};
 constexpr share kTextsAtOneColumn{3, 5};
 constexpr share kNamesWithTextAmongLines{8, 10};
+// Sizes and words in columns alone: many lines, half the area's lines at
+// least, and four fifths of them with their names at one column.
+constexpr std::size_t kFewestWeakFields = 10;
+constexpr share kWeakFieldsAmongLines{1, 2};
+constexpr share kWeakFieldsAtOneColumn{4, 5};
 
 }  // namespace
 
@@ -91,6 +96,14 @@ layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
   if (evidence >= kMinVotes && at_least(evidence, texts, kEvidenceOverTexts) &&
       (evidence >= kEvidenceOnItsOwn ||
        at_least(evidence, v.lines, kEvidenceAmongLines))) {
+    return layout_verdict::other;
+  }
+  const std::size_t weak = v.counted(evidence::weak_fields);
+  std::size_t at_name = 0;
+  mode_of(v.name_columns, &at_name);
+  if (strong == 0 && weak >= kFewestWeakFields &&
+      at_least(weak, v.lines, kWeakFieldsAmongLines) &&
+      at_least(at_name, weak, kWeakFieldsAtOneColumn)) {
     return layout_verdict::other;
   }
   std::size_t at_mode = 0;
