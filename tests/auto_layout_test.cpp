@@ -501,6 +501,38 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          ""},
         {"100Hertz", "186340", 186340, "", std::nullopt, std::nullopt, "",
          ""}}},
+      {"a column of six digits, every one a date: dates, YYMMDD",
+       "ARC602.EXE   910322  The archiver, self-extracting\n"
+       "PKZ110.EXE   921225  Zip and unzip\n"
+       "LHA213.EXE   910714  Another archiver, from Japan\n"
+       "ZOO210.ZIP   011102  Archives for Unix and DOS\n",
+       4,
+       {{"ARC602.EXE", "", std::nullopt, "910322", calendar_date{1991, 3, 22},
+         std::nullopt, "", "The archiver, self-extracting"},
+        {"PKZ110.EXE", "", std::nullopt, "921225", calendar_date{1992, 12, 25},
+         std::nullopt, "", "Zip and unzip"},
+        {"LHA213.EXE", "", std::nullopt, "910714", calendar_date{1991, 7, 14},
+         std::nullopt, "", "Another archiver, from Japan"},
+        {"ZOO210.ZIP", "", std::nullopt, "011102", calendar_date{2001, 11, 2},
+         std::nullopt, "", "Archives for Unix and DOS"}}},
+      {"a column of sizes, some of which could be dates: sizes",
+       "ARC602.EXE   910322  The archiver, self-extracting\n"
+       "PKZ110.EXE   136533  Zip and unzip\n"
+       "LHA213.EXE   478210  Another archiver, from Japan\n"
+       "ZOO210.ZIP   611440  Archives for Unix and DOS\n",
+       4,
+       {{"ARC602.EXE", "910322", 910322, "", std::nullopt, std::nullopt, "",
+         "The archiver, self-extracting"}}},
+      {"numbers in columns after the fields, the text on the line below",
+       " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
+       "      Desc: color for Apple PCPI card\n"
+       " 2849 MXH-AP53.AZM             X JIMLILL      861216   12600      5  35\n"
+       "      Desc: MEX overlay for Apple PCPI SSC\n"
+       " 3097 PCPISCR2.LBR             X W8SDZ        870109   18900      7  36\n"
+       "      Desc: PCPI BackGrounder ii screen driver\n",
+       3,
+       {{"PCPICOLR.LBR", "7560", 7560, "861215", calendar_date{1986, 12, 15},
+         13, "", "color for Apple PCPI card", {{"numbers", "35"}}}}},
       {"the size and a day-first date after the text",
        "ARC602.EXE   The archiver, self-extracting       93184  03/04/91\n"
        "PKZ110.EXE   Zip and unzip                      136533  25/12/92\n"

@@ -197,7 +197,7 @@ std::pair<int, int> day_or_month(std::string_view date) {
 // ("25/12/91") and none only month first ("12/25/91"), the dates that may
 // be either are read day first too: the order is the column's, not each
 // date's.
-void settle_date_order(std::span<auto_entry> entries) {
+void settle_numeric_order(std::span<auto_entry> entries) {
   std::size_t day_first = 0;
   for (const auto_entry& e : entries) {
     const auto [one, two] = day_or_month(e.date);
@@ -213,10 +213,80 @@ void settle_date_order(std::span<auto_entry> entries) {
   }
 }
 
+// True when DATE is six digits.
+bool is_six_digits(std::string_view date) {
+  return date.size() == 6 &&
+         std::all_of(date.begin(), date.end(),
+                     [](char c) { return is_digit(c); });
+}
+
+// Six digits are MMDDYY where that is a date, else YYMMDD; but where some
+// of the six-digit dates of ENTRIES can only be YYMMDD and none only
+// MMDDYY, they are all YYMMDD ("910322" beside "910102").
+void settle_six_digit_order(std::span<auto_entry> entries) {
+  std::size_t year_first = 0;
+  for (const auto_entry& e : entries) {
+    if (!is_six_digits(e.date)) continue;
+    const int first_pair = (e.date[0] - '0') * 10 + (e.date[1] - '0');
+    const bool mdy =
+        first_pair <= 12 && read_date(e.date, date_order::month_first);
+    const bool ymd = read_date(e.date, date_order::year_first).has_value();
+    if (mdy && !ymd) return;
+    if (ymd && !mdy) ++year_first;
+  }
+  if (year_first == 0) return;
+  for (auto_entry& e : entries) {
+    if (is_six_digits(e.date)) {
+      e.date_value = read_date(e.date, date_order::year_first);
+    }
+  }
+}
+
+void settle_date_order(std::span<auto_entry> entries) {
+  settle_numeric_order(entries);
+  settle_six_digit_order(entries);
+}
+
+// A column of six digits is decided by the area's lines, not by each
+// word: where the lines of [FIRST, LAST) whose one number stands where a
+// size goes show six digits that are a date ("910322"), nine in ten of
+// them at least, the column holds dates, and no line's size is one.
+void settle_six_digits(std::span<const std::string_view> lines,
+                       std::size_t first, std::size_t last, area_reading& out) {
+  std::size_t dates = 0;
+  std::size_t sizes = 0;
+  for (std::size_t n = first; n < last; ++n) {
+    if (unpack(out.stages.sketches[n]).kind != line_kind::candidate) continue;
+    const mapping m = kept_mapping(out, n);
+    if (!m.size.found() || m.size.end != m.size.begin + 1) continue;
+    const words w = kept_words(lines, n, out);
+    if (w.shape_at(m.size.begin) == shape::six_digits && !m.date.found()) {
+      ++dates;
+    } else {
+      ++sizes;
+    }
+  }
+  constexpr std::size_t kDatesPerSize = 9;
+  if (dates < kMinVotes || sizes * kDatesPerSize > dates) return;
+  for (std::size_t n = first; n < last; ++n) {
+    if (unpack(out.stages.sketches[n]).kind != line_kind::candidate) continue;
+    mapping m = kept_mapping(out, n);
+    if (!m.size.found() || m.date.found() ||
+        kept_words(lines, n, out).shape_at(m.size.begin) !=
+            shape::six_digits) {
+      continue;
+    }
+    m.date = m.size;
+    m.size = span_of();
+    replace_mapping(m, out, n);
+  }
+}
+
 // Reads the entries of the lines [FIRST, LAST), an area in another layout.
 void read_entries(std::span<const std::string_view> lines, std::size_t first,
                   std::size_t last, const vote& v, area_reading& out) {
   const area_columns columns(v);
+  settle_six_digits(lines, first, last, out);
   const std::size_t first_entry = out.entries.size();
   open_entry open;
   for (std::size_t n = first; n < last; ++n) {
@@ -309,7 +379,7 @@ void add_places(const words& w, const mapping& m,
   for (const span_of other :
        {m.date2, m.count, m.number, m.number2, m.cost, m.crc, m.time,
         m.uploader, m.version, m.column, m.protection, m.size2, m.ratio,
-        m.tag}) {
+        m.tag, m.numbers}) {
     put_span(field_kind::other, other);
   }
 }

@@ -162,6 +162,7 @@ void fill_fields(auto_entry& e, const words& w, const mapping& m) {
   if (m.ratio.found()) set_field(e, "ratio", span_text(w, m.ratio));
   if (m.selector.found()) set_field(e, "selector", span_text(w, m.selector));
   if (m.tag.found()) set_field(e, "tag", span_text(w, m.tag));
+  if (m.numbers.found()) set_field(e, "numbers", span_text(w, m.numbers));
 }
 
 void fill_name(auto_entry& e, const words& w, const mapping& m) {

@@ -28,6 +28,10 @@ mapping kept_mapping(const area_reading& out, std::size_t n) {
   return m;
 }
 
+void replace_mapping(const mapping& m, area_reading& out, std::size_t n) {
+  std::memcpy(out.stages.mappings.data() + n * sizeof m, &m, sizeof m);
+}
+
 bool is_size_word(shape s) {
   return s == shape::bytes || s == shape::number || s == shape::unit_size;
 }
@@ -488,6 +492,23 @@ std::size_t take_fields(const words& w, std::size_t i, mapping& m) {
 // brackets), a counter, a size, a number of downloads.
 void take_trailing_fields(const words& w, mapping& m) {
   const bool has_fields = m.size.found() || m.date.found();
+  // Only numbers in columns after the fields ("13  35"): no text, but
+  // columns of their own (the text is on the lines below).
+  constexpr std::size_t kMostNumbers = 3;
+  if (has_fields && m.text_begin < m.text_end &&
+      m.text_end - m.text_begin <= kMostNumbers && m.text_end == w.count &&
+      w.tokens[m.text_begin].begin - w.tokens[m.text_begin - 1].end >= 2) {
+    bool numbers = true;
+    for (std::size_t k = m.text_begin; k < m.text_end && numbers; ++k) {
+      numbers = w.shape_at(k) == shape::number && w[k].size() <= 6 &&
+                (k + 1 == m.text_end || w.gap_after(k) >= 2);
+    }
+    if (numbers) {
+      m.numbers = {m.text_begin, m.text_end};
+      m.text_begin = m.text_end;
+      return;
+    }
+  }
   for (int round = 0; round < 3 && m.text_end > m.text_begin + 1; ++round) {
     const std::size_t last = m.text_end - 1;
     const shape s = w.shape_at(last);

@@ -63,6 +63,7 @@ struct mapping {
   span_of ratio;     // an archive's packing ratio: "55.7%"
   span_of selector;  // a gopher item's selector, after a TAB
   span_of tag;       // a short tag in brackets between a name and its text
+  span_of numbers;   // numbers in columns of their own after the fields
   // Offsets within the first kScanLength bytes of the line.
   std::uint16_t name_column = 0;
   std::uint16_t text_column = 0;
@@ -80,6 +81,9 @@ void keep_mapping(const mapping& m, area_reading& out);
 
 // The mapping that the first look at line N of OUT kept.
 mapping kept_mapping(const area_reading& out, std::size_t n);
+
+// Keeps M as the mapping of line N of OUT, in place of the first look's.
+void replace_mapping(const mapping& m, area_reading& out, std::size_t n);
 
 // WORD without the marks an archiver puts before a member's name
 // ("+Desert.dmt").
