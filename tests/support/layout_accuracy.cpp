@@ -10,6 +10,7 @@
 #include "layouts/default/listing_line.h"
 #include "layouts/inferred/token_shapes.h"
 #include "settings.h"
+#include "text/code_page_437.h"
 
 namespace listprep::testing {
 namespace {
@@ -200,11 +201,23 @@ listing_score score_listing(std::string_view id, std::string_view capture,
                              : v == layout_verdict::other        ? 'o'
                                                                  : 'u');
   }
+  // The samples write bytes above 127 as the PC's characters in UTF-8, as
+  // csv and json give them; a sample written with the bytes themselves
+  // matches too.
   std::map<std::string, const read_entry_fields*> by_name;
   for (const auto& e : result.entries) {
     by_name.emplace(e.name, &e);
+    std::string shown;
+    append_cp437_as_utf8(shown, e.name);
+    by_name.emplace(shown, &e);
     if (is_false_entry(e.name, e.first_line)) ++score.false_entries;
   }
+  const auto same_text = [](const std::string& got, const std::string& want) {
+    if (squeezed(got) == squeezed(want)) return true;
+    std::string shown;
+    append_cp437_as_utf8(shown, got);
+    return squeezed(shown) == squeezed(want);
+  };
   for (const auto& row : expected.rows) {
     score.fields_total += 4;
     const auto found = by_name.find(row.name);
@@ -213,7 +226,7 @@ listing_score score_listing(std::string_view id, std::string_view capture,
     score.fields_right += 1;
     score.fields_right += e.size_bytes == row.size_bytes;
     score.fields_right += e.date_iso == row.date_iso;
-    score.fields_right += squeezed(e.description) == squeezed(row.description);
+    score.fields_right += same_text(e.description, row.description);
   }
   return score;
 }
