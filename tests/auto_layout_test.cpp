@@ -711,6 +711,23 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
   }
 }
 
+// Names and texts as far apart as a line is looked at: the columns the
+// votes count stop short of the texts, and what is read is read from the
+// names given.
+TEST(ReadArea, TextsFarFromTheirNamesAreCountedSafely) {
+  std::string text;
+  const std::vector<std::string> names = {"FOO.ZIP", "BAR.ARC", "BAZ.LZH",
+                                          "QUX.ZOO", "ZAP.EXE", "ZIP.COM"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += std::string(i * 2, ' ') + names[i] +
+            std::string(100 + i * 40, ' ') + "A text far out\n";
+  }
+  const area_reading r = read_text(text);
+  for (const auto_entry& e : r.entries) {
+    EXPECT_NE(std::find(names.begin(), names.end(), e.name), names.end());
+  }
+}
+
 // The names an area of another layout gives, in order: words that name no
 // file never become names, and the entries around them are not lost.
 TEST(ReadArea, NoNameIsInvented) {

@@ -33,8 +33,10 @@ void count_line(vote& v, const sketch& s) {
     if (s.text_column < kVoteColumns) ++v.text_columns[s.text_column];
     if (s.name_column < kVoteColumns) {
       ++v.text_names[s.name_column];
-      if (s.text_column >= s.name_column) {
-        ++v.text_offsets[s.text_column - s.name_column];
+      const std::size_t offset =
+          std::size_t{s.text_column} - std::size_t{s.name_column};
+      if (s.text_column >= s.name_column && offset < kVoteColumns) {
+        ++v.text_offsets[offset];
       }
     }
   } else if (!fields_below(s.fam) && s.name_column < kVoteColumns) {
