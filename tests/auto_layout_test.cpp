@@ -523,6 +523,42 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
        4,
        {{"ARC602.EXE", "910322", 910322, "", std::nullopt, std::nullopt, "",
          "The archiver, self-extracting"}}},
+      {"numbered groups side by side, a CRC of digits only between them",
+       "    2 CMDFILES.HLP    24K   192  4475    19 ERRORX  .MAC     2K     9  7F9C\n"
+       "    3 CLEANDIR.COM     2K    12  ADAF    14 SYSRCP2 .LIB    11K    81  790C\n"
+       "    4 DEBUGRCP.ASM    28K   218  454D    21 GOTO    .MAC     4K    27  4536\n",
+       6,
+       {{"CMDFILES.HLP", "24K", std::nullopt, "", std::nullopt, 192, "", "",
+         {{"crc", "4475"}}},
+        {"ERRORX.MAC", "2K", std::nullopt, "", std::nullopt, 9, "", "",
+         {{"crc", "7F9C"}}},
+        {"CLEANDIR.COM", "2K", std::nullopt, "", std::nullopt, 12, "", "",
+         {{"crc", "ADAF"}}},
+        {"SYSRCP2.LIB", "11K", std::nullopt, "", std::nullopt, 81, "", ""},
+        {"DEBUGRCP.ASM", "28K", std::nullopt, "", std::nullopt, 218, "", "",
+         {{"crc", "454D"}}},
+        {"GOTO.MAC", "4K", std::nullopt, "", std::nullopt, 27, "", "",
+         {{"crc", "4536"}}}}},
+      {"a sources group's index: paths and words for names, postings",
+       "cbw/part05\tv10i005: Crypt Breaker's Workbench, Part05/11\n"
+       "cbw/patch01\tv10i041: Patch for CBW (use int instead of char)\n"
+       "cfc\t\tv10i033: \"Compile\" sendmail.cf files into EASE\n"
+       "4.3mathlib/part01 v16i043:  NOT AVAILABLE\n"
+       "agef\t\tv10i023: Show disk usage by file age\n"
+       "copytape\tv10i037: NEW version of magtape copy program\n",
+       6,
+       {{"cbw/part05", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Crypt Breaker's Workbench, Part05/11", {{"number", "v10i005:"}}},
+        {"cbw/patch01", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Patch for CBW (use int instead of char)"},
+        {"cfc", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "\"Compile\" sendmail.cf files into EASE"},
+        {"4.3mathlib/part01", "", std::nullopt, "", std::nullopt, std::nullopt,
+         "", "NOT AVAILABLE"},
+        {"agef", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Show disk usage by file age"},
+        {"copytape", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "NEW version of magtape copy program"}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"

@@ -107,9 +107,7 @@ auto_entry& add_entries(const words& w, std::size_t n, area_reading& out) {
     const std::size_t group = m.next_group;
     m = mapping{};
     if (group == kNone || !map_group(w, group, m)) return e;
-    m.kind = family::multi;
-    m.next_group = second_group(w, m);
-    if (m.next_group != kNone) m.text_end = m.text_begin;
+    follow_group(w, m);
   }
 }
 
@@ -409,9 +407,7 @@ void place_fields(std::span<const std::string_view> lines, std::size_t n,
     const std::size_t group = m.next_group;
     m = mapping{};
     if (group == kNone || !map_group(w, group, m)) return;
-    m.kind = family::multi;
-    m.next_group = second_group(w, m);
-    if (m.next_group != kNone) m.text_end = m.text_begin;
+    follow_group(w, m);
   }
 }
 

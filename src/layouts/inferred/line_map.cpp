@@ -121,6 +121,44 @@ bool never_a_name(std::string_view word) {
   return kNever.holds(word) || is_column_word(word) || is_attributes(word);
 }
 
+// A path of folders to a file, from where the listing stands: "cbw/part05",
+// "comobj.lisp/part01": names between slashes, none at either end.
+bool is_relative_path(std::string_view word) {
+  constexpr std::size_t kLongestPath = 64;
+  if (word.size() < 3 || word.size() > kLongestPath || word.front() == '/' ||
+      word.back() == '/' || word.find("//") != std::string_view::npos ||
+      word.find('/') == std::string_view::npos) {
+    return false;
+  }
+  bool letter = false;
+  for (const char c : word) {
+    const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    letter = letter || alpha;
+    if (!alpha && !is_digit(c) && c != '/' && c != '.' && c != '_' &&
+        c != '-' && c != '+') {
+      return false;
+    }
+  }
+  return letter;
+}
+
+// A posting's volume and issue in a sources group's index: "v10i005:".
+bool is_posting_number(std::string_view word) {
+  if (word.size() < 5 || word.size() > 10 || word[0] != 'v' ||
+      word.back() != ':') {
+    return false;
+  }
+  word = word.substr(1, word.size() - 2);
+  const std::size_t i = word.find('i');
+  if (i == 0 || i == std::string_view::npos || i + 1 == word.size()) {
+    return false;
+  }
+  return std::all_of(word.begin(), word.begin() + static_cast<long>(i),
+                     [](char c) { return is_digit(c); }) &&
+         std::all_of(word.begin() + static_cast<long>(i) + 1, word.end(),
+                     [](char c) { return is_digit(c); });
+}
+
 // Takes the name starting at word I into M; returns the word after it, or
 // kNone when no name starts there.
 std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
@@ -139,7 +177,8 @@ std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
     m.dos_dir = true;
     return i + 2;
   }
-  if (s == shape::word && shapes::is_plain_name(w[i])) {
+  if (s == shape::word &&
+      (shapes::is_plain_name(w[i]) || is_relative_path(w[i]))) {
     m.name = {i, i + 1};
     m.weak_name = true;
     return i + 1;
@@ -599,6 +638,11 @@ bool map_group(const words& w, std::size_t i, mapping& m) {
   if (j == after_name && j < w.count && is_tag_before_text(w, j)) {
     m.tag = {j, j + 1};
     ++j;
+  } else if (j == after_name && j + 1 < w.count && !m.number.found() &&
+             is_posting_number(w[j])) {
+    m.number = {j, j + 1};
+    m.posting = true;
+    ++j;
   }
   m.text_begin = j;
   m.text_end = w.count;
@@ -844,19 +888,62 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
 
 }  // namespace
 
-std::size_t second_group(const words& w, const mapping& m) {
+namespace {
+
+// Four hexadecimal digits, as a CRC in a column of its own: "4475", "7F9C".
+bool is_crc4(std::string_view word) {
+  return word.size() == 4 &&
+         std::all_of(word.begin(), word.end(), [](char c) {
+           return is_digit(c) || (c >= 'A' && c <= 'F');
+         });
+}
+
+}  // namespace
+
+std::size_t second_group(const words& w, mapping& m) {
   if (m.text_begin >= m.text_end || !m.size.found()) return kNone;
+  // The group may come after this one's CRC of four digits and the next
+  // one's number: "24K  192  4475    19 ERRORX  .MAC  2K".
+  std::size_t start = m.text_begin;
+  std::size_t crc = kNone;
+  if (!m.crc.found() && start + 2 < m.text_end && is_crc4(w[start]) &&
+      w.shape_at(start + 1) == shape::number) {
+    crc = start++;
+  }
+  if (start + 1 < m.text_end && w.shape_at(start) == shape::number &&
+      w[start].size() <= 3 && w.shape_at(start + 1) != shape::number) {
+    ++start;
+  } else {
+    start = m.text_begin;
+    crc = kNone;
+  }
   mapping next;
   // Most descriptions start with a word that is no name, or a weak one:
   // no group, whatever follows.
-  const std::size_t after_name = take_any_name(w, m.text_begin, next);
+  const std::size_t after_name = take_any_name(w, start, next);
   if (after_name == kNone || next.weak_name) return kNone;
   next = mapping{};
-  if (map_group(w, m.text_begin, next) && !next.weak_name &&
-      next.size.found() && next.size.begin <= next.name.end) {
-    return m.text_begin;
+  if (map_group(w, start, next) && !next.weak_name && next.size.found() &&
+      next.size.begin <= next.name.end) {
+    if (crc != kNone) m.crc = {crc, crc + 1};
+    return start;
   }
   return kNone;
+}
+
+void follow_group(const words& w, mapping& m) {
+  m.kind = family::multi;
+  m.next_group = second_group(w, m);
+  if (m.next_group != kNone) {
+    m.text_end = m.text_begin;
+    return;
+  }
+  // The last group's CRC of digits only: "4K  27  4536".
+  if (m.text_end == m.text_begin + 1 && !m.crc.found() &&
+      is_crc4(w[m.text_begin])) {
+    m.crc = {m.text_begin, m.text_end};
+    m.text_begin = m.text_end;
+  }
 }
 
 namespace {
@@ -866,8 +953,10 @@ namespace {
 void classify(const words& w, mapping& m, bool extension) {
   const shape name_shape = w.shape_at(m.name.begin);
   // A name without an extension needs the column evidence of both a size
-  // and a date (or a count) after it.
-  const bool columns = m.size.found() && (m.date.found() || m.count.found());
+  // and a date (or a count) after it; a posting's number after the name in
+  // a sources group's index is as good ("cbw/part05  v10i005: text").
+  const bool columns =
+      (m.size.found() && (m.date.found() || m.count.found())) || m.posting;
   if (!extension && (name_shape == shape::bare_name || m.weak_name) &&
       !columns) {
     // A FILES.BBS name without an extension: its text at the column.
@@ -888,6 +977,10 @@ void classify(const words& w, mapping& m, bool extension) {
     }
     m.kind = family::name_fields;
     take_trailing_fields(w, m);
+    return;
+  }
+  if (m.posting) {
+    m.kind = family::name_fields;
     return;
   }
   if (!extension && name_shape != shape::trailing_dot) return;

@@ -45,6 +45,7 @@ struct mapping {
   bool glued_size = false;  // ".LBR1488r": the size after the extension
   bool mark = false;
   bool gopher = false;  // a gopher menu's item: its type before the name
+  bool posting = false;  // a sources group's posting after the name
   span_of name;
   span_of size;
   span_of date;
@@ -99,8 +100,13 @@ bool is_bytes_word(std::string_view word);
 bool map_group(const words& w, std::size_t i, mapping& m);
 
 // The word where a further "NAME SIZE" group starts after the fields of
-// M ("ENSOFT  .COM  25r : DISKPLOT.LBR 146r"), or kNone.
-std::size_t second_group(const words& w, const mapping& m);
+// M ("ENSOFT  .COM  25r : DISKPLOT.LBR 146r"), or kNone; a CRC of M's
+// that stands before it goes into M.
+std::size_t second_group(const words& w, mapping& m);
+
+// Makes M, read by map_group from a further group of its line, a group
+// of a line of groups, with where the group after it starts.
+void follow_group(const words& w, mapping& m);
 
 // Works out which fields of W's line lie where and of which family it
 // is; the family stays none for a line that starts no entry.
