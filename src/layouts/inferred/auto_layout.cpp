@@ -249,31 +249,15 @@ void settle_date_order(std::span<auto_entry> entries) {
 // word: where the lines of [FIRST, LAST) whose one number stands where a
 // size goes show six digits that are a date ("910322"), nine in ten of
 // them at least, the column holds dates, and no line's size is one.
-void settle_six_digits(std::span<const std::string_view> lines,
-                       std::size_t first, std::size_t last, area_reading& out) {
-  std::size_t dates = 0;
-  std::size_t sizes = 0;
-  for (std::size_t n = first; n < last; ++n) {
-    if (unpack(out.stages.sketches[n]).kind != line_kind::candidate) continue;
-    const mapping m = kept_mapping(out, n);
-    if (!m.size.found() || m.size.end != m.size.begin + 1) continue;
-    const words w = kept_words(lines, n, out);
-    if (w.shape_at(m.size.begin) == shape::six_digits && !m.date.found()) {
-      ++dates;
-    } else {
-      ++sizes;
-    }
-  }
+void settle_six_digits(std::size_t first, std::size_t last, const vote& v,
+                       area_reading& out) {
   constexpr std::size_t kDatesPerSize = 9;
-  if (dates < kMinVotes || sizes * kDatesPerSize > dates) return;
+  const std::size_t dates = v.six_digit_sizes;
+  if (dates < kMinVotes || (v.sizes - dates) * kDatesPerSize > dates) return;
   for (std::size_t n = first; n < last; ++n) {
-    if (unpack(out.stages.sketches[n]).kind != line_kind::candidate) continue;
+    const sketch s = unpack(out.stages.sketches[n]);
+    if (s.kind != line_kind::candidate || !s.size_of_six_digits) continue;
     mapping m = kept_mapping(out, n);
-    if (!m.size.found() || m.date.found() ||
-        kept_words(lines, n, out).shape_at(m.size.begin) !=
-            shape::six_digits) {
-      continue;
-    }
     m.date = m.size;
     m.size = span_of();
     replace_mapping(m, out, n);
@@ -284,7 +268,7 @@ void settle_six_digits(std::span<const std::string_view> lines,
 void read_entries(std::span<const std::string_view> lines, std::size_t first,
                   std::size_t last, const vote& v, area_reading& out) {
   const area_columns columns(v);
-  settle_six_digits(lines, first, last, out);
+  settle_six_digits(first, last, v, out);
   const std::size_t first_entry = out.entries.size();
   open_entry open;
   for (std::size_t n = first; n < last; ++n) {

@@ -19,6 +19,8 @@ std::uint64_t pack(const sketch& s) {
   return static_cast<std::uint64_t>(s.kind) |
          static_cast<std::uint64_t>(s.fam) << 8 |
          static_cast<std::uint64_t>(s.default_layout) << 16 |
+         static_cast<std::uint64_t>(s.size_of_six_digits) << 17 |
+         static_cast<std::uint64_t>(s.sized) << 18 |
          static_cast<std::uint64_t>(s.reason) << 24 |
          static_cast<std::uint64_t>(s.name_column) << 32 |
          static_cast<std::uint64_t>(s.text_column) << 48;
@@ -29,6 +31,8 @@ sketch unpack(std::uint64_t v) {
   s.kind = static_cast<line_kind>(v & 0xFF);
   s.fam = static_cast<family>((v >> 8) & 0xFF);
   s.default_layout = ((v >> 16) & 1) != 0;
+  s.size_of_six_digits = ((v >> 17) & 1) != 0;
+  s.sized = ((v >> 18) & 1) != 0;
   s.reason = static_cast<drop_reason>((v >> 24) & 0xFF);
   s.name_column = static_cast<std::uint16_t>((v >> 32) & 0xFFFF);
   s.text_column = static_cast<std::uint16_t>((v >> 48) & 0xFFFF);
@@ -190,6 +194,9 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
       s.fam = m.kind;
       s.default_layout = m.kind == family::name_fields && !m.gopher &&
                          is_default_layout_line(w);
+      s.sized = m.size.found() && m.size.end == m.size.begin + 1;
+      s.size_of_six_digits = s.sized && !m.date.found() &&
+                             w.shape_at(m.size.begin) == shape::six_digits;
       // Tabs are rare: looked for once, up to the further column.
       const std::size_t further = std::max(m.name_column, m.text_column);
       const bool tabs =

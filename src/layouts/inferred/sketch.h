@@ -36,6 +36,10 @@ struct sketch {
   line_kind kind = line_kind::text;
   family fam = family::none;
   bool default_layout = false;
+  // The line's size, one word where a size goes, is six digits that are a
+  // date ("910322"): a column of them may be dates.
+  bool size_of_six_digits = false;
+  bool sized = false;  // the line has a size of one word
   drop_reason reason = drop_reason::none;
   std::uint16_t name_column = 0;
   std::uint16_t text_column = 0;

@@ -29,6 +29,8 @@ void count_line(vote& v, const sketch& s) {
   if (s.kind != line_kind::candidate) return;
   ++v.told[static_cast<std::size_t>(row_of(s.fam).counts_as)];
   if (s.default_layout) ++v.default_layout;
+  if (s.sized) ++v.sizes;
+  if (s.size_of_six_digits) ++v.six_digit_sizes;
   if (text_at_column(s.fam)) {
     if (s.text_column < kVoteColumns) ++v.text_columns[s.text_column];
     if (s.name_column < kVoteColumns) {
