@@ -559,6 +559,23 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "Show disk usage by file age"},
         {"copytape", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "NEW version of magtape copy program"}}},
+      {"ditto marks under the words of the text above, not at its column",
+       "B71OAF.LIB\t\tBASIC run-time library (real-mode)\n"
+       "B71OAJ.LIB\t\t  \"\t \"\t   \"\n"
+       "B71OAN.LIB\t\t  \"\t \"\t   \"\n"
+       "B71OBF.LIB\t\t  \"\t \"\t   \"\n"
+       "B71OBJ.LIB\t\t  \"\t \"\t   \"\n"
+       "LINK.EXE\t\tMicrosoft Segmented-Executable Linker\n"
+       "ISAMDEMO.BAS\t\tISAM demonstration program\n"
+       "AMAZRAYS.DAT\t\tSample data for ISAM demo\n"
+       "UNPACK.EXE\t\tUtility for uncompressing files\n",
+       9,
+       {{"B71OAF.LIB", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "BASIC run-time library (real-mode)"},
+        {"B71OAJ.LIB", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "BASIC run-time library (real-mode)"},
+        {"B71OAN.LIB", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "BASIC run-time library (real-mode)"}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"

@@ -67,6 +67,10 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
     case entry_start::near_text: {
       if (!c.files_bbs) return false;
       if (!c.text_column_rules) return s.name_column == 0;
+      // Ditto marks stand under the words of the text above.
+      if (s.ditto) {
+        return s.name_column == 0 || c.names_with_text_at(s.name_column);
+      }
       const std::size_t text = c.text_of(s);
       return text != kNone && text + 1 >= c.text_column &&
              text <= c.text_column + 1;

@@ -21,6 +21,7 @@ std::uint64_t pack(const sketch& s) {
          static_cast<std::uint64_t>(s.default_layout) << 16 |
          static_cast<std::uint64_t>(s.size_of_six_digits) << 17 |
          static_cast<std::uint64_t>(s.sized) << 18 |
+         static_cast<std::uint64_t>(s.ditto) << 19 |
          static_cast<std::uint64_t>(s.reason) << 24 |
          static_cast<std::uint64_t>(s.name_column) << 32 |
          static_cast<std::uint64_t>(s.text_column) << 48;
@@ -33,6 +34,7 @@ sketch unpack(std::uint64_t v) {
   s.default_layout = ((v >> 16) & 1) != 0;
   s.size_of_six_digits = ((v >> 17) & 1) != 0;
   s.sized = ((v >> 18) & 1) != 0;
+  s.ditto = ((v >> 19) & 1) != 0;
   s.reason = static_cast<drop_reason>((v >> 24) & 0xFF);
   s.name_column = static_cast<std::uint16_t>((v >> 32) & 0xFFFF);
   s.text_column = static_cast<std::uint16_t>((v >> 48) & 0xFFFF);
@@ -197,6 +199,11 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
       s.sized = m.size.found() && m.size.end == m.size.begin + 1;
       s.size_of_six_digits = s.sized && !m.date.found() &&
                              w.shape_at(m.size.begin) == shape::six_digits;
+      s.ditto = text_at_column(m.kind) && m.text_begin < m.text_end &&
+                w[m.text_begin] == "\"";
+      for (std::size_t k = m.text_begin; s.ditto && k < m.text_end; ++k) {
+        s.ditto = w[k] == "\"";
+      }
       // Tabs are rare: looked for once, up to the further column.
       const std::size_t further = std::max(m.name_column, m.text_column);
       const bool tabs =

@@ -40,6 +40,9 @@ struct sketch {
   // date ("910322"): a column of them may be dates.
   bool size_of_six_digits = false;
   bool sized = false;  // the line has a size of one word
+  // Its text is ditto marks alone, under the words of the text above
+  // rather than at the texts' column.
+  bool ditto = false;
   drop_reason reason = drop_reason::none;
   std::uint16_t name_column = 0;
   std::uint16_t text_column = 0;

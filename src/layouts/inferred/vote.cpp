@@ -26,7 +26,8 @@ std::size_t mode_of(const std::array<std::uint16_t, kVoteColumns>& columns,
 
 void count_line(vote& v, const sketch& s) {
   if (s.kind != line_kind::blank) ++v.lines;
-  if (s.kind != line_kind::candidate) return;
+  // Ditto marks say the text above again: the line tells nothing more.
+  if (s.kind != line_kind::candidate || s.ditto) return;
   ++v.told[static_cast<std::size_t>(row_of(s.fam).counts_as)];
   if (s.default_layout) ++v.default_layout;
   if (s.sized) ++v.sizes;
