@@ -576,6 +576,21 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "BASIC run-time library (real-mode)"},
         {"B71OAN.LIB", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "BASIC run-time library (real-mode)"}}},
+      {"a DESCRIPT.ION: names with blanks between quotes",
+       "\"My Letter.doc\" The letter to the club\n"
+       "\"%HOMEDRIVE%%HOMEPATH%\" directory\n"
+       "build.xml exported SGML document\n"
+       "\"misc.c#\" ASCII text, LF\n"
+       "readme.txt Read this first\n",
+       5,
+       {{"My Letter.doc", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "The letter to the club"},
+        {"%HOMEDRIVE%%HOMEPATH%", "", std::nullopt, "", std::nullopt,
+         std::nullopt, "", "directory"},
+        {"build.xml", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "exported SGML document"},
+        {"misc.c#", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "ASCII text, LF"}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"
@@ -813,6 +828,14 @@ TEST(ReadArea, NoNameIsInvented) {
        {"$FADE0.asm", "cheat_chubby_g.asm", "count_screen.asm",
         "cracktro_mini.asm", "crk4.asm", "KR4_GFX1.C.bin", "kr4_tbl2.C.bin",
         "loader.asm"}},
+      {"quoted speech starting the lines of a story",
+       "\"Hello,\" he said, \"the board is up again.\"\n"
+       "\"Is it?\" she asked.\n"
+       "\"Yes!\" he typed back at once.\n"
+       "\"Good,\" she wrote, and logged off.\n"
+       "\"Bye.\" was all he sent.\n"
+       "\"Really, now\" he thought.\n",
+       {}},
       {"a board's table of uploaders: sizes and persons' names",
        "  1048576  Robert     Smith     Chicago\n"
        "   524288  Mary       Jones     Denver\n"

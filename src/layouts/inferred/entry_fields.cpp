@@ -181,6 +181,11 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
     case reader::csv:
       break;
   }
+  if (m.quoted) {
+    const std::string_view quoted = span_text(w, m.name);
+    e.name.assign(quoted.substr(1, quoted.size() - 2));
+    return;
+  }
   std::string_view base = w[m.name.begin];
   if (m.gopher) base.remove_prefix(1);  // the item's type
   if (m.name.end == m.name.begin + 1) {

@@ -159,10 +159,55 @@ bool is_posting_number(std::string_view word) {
                      [](char c) { return is_digit(c); });
 }
 
+// Takes a name between double quotes from word I into M, as a
+// DESCRIPT.ION quotes the names with blanks ("\"My Letter.doc\" text");
+// returns the word after it, or kNone where no such name starts.  The
+// quoted text is a name: name bytes and blanks, a letter or digit among
+// them, not ending as a sentence's words do.
+std::size_t take_quoted_name(const words& w, std::size_t i, mapping& m) {
+  constexpr std::size_t kMostWords = 4;
+  constexpr std::size_t kLongestName = 64;
+  if (byte_at(w[i], 0) != '"' || i != 0) return kNone;
+  std::size_t last = i;
+  while (last < w.count && last < i + kMostWords &&
+         (w[last].size() < 2 || w[last].back() != '"' ||
+          (last == i && w[last].size() < 3))) {
+    ++last;
+  }
+  if (last == w.count || last == i + kMostWords) return kNone;
+  const std::size_t begin = w.tokens[i].begin + 1;
+  const std::size_t end = w.tokens[last].end - 1;
+  const std::string_view name = w.line.substr(begin, end - begin);
+  if (name.empty() || name.size() > kLongestName ||
+      name.find('"') != std::string_view::npos) {
+    return kNone;
+  }
+  bool alnum = false;
+  for (const char c : name) {
+    const int b = byte_code(c);
+    if (b < 0x20 || b == 0x7F || c == '\t') return kNone;
+    alnum = alnum || is_digit(c) || (b >= 'a' && b <= 'z') ||
+            (b >= 'A' && b <= 'Z') || b >= 0x80;
+  }
+  // Speech in quotes ends as a sentence does, or has a comma in it.
+  constexpr std::string_view kSentenceEnds = ",.!?:; ";
+  if (!alnum || kSentenceEnds.find(name.back()) != std::string_view::npos ||
+      name.front() == ' ' || name.find(", ") != std::string_view::npos ||
+      (name.size() == 1 && !is_digit(name[0]))) {
+    return kNone;
+  }
+  m.name = {i, last + 1};
+  m.quoted = true;
+  return last + 1;
+}
+
 // Takes the name starting at word I into M; returns the word after it, or
 // kNone when no name starts there.
 std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
   if (i >= w.count) return kNone;
+  if (const std::size_t after = take_quoted_name(w, i, m); after != kNone) {
+    return after;
+  }
   const shape s = w.shape_at(i);
   if (s == shape::name) {
     m.name = {i, i + 1};
@@ -1073,7 +1118,8 @@ void map_words_of_families(const words& w, mapping& m) {
   const std::size_t i = take_lead(w, m, lead_size);
   if (!map_group(w, i, m)) return;
   const bool extension =
-      w.shape_at(m.name.begin) == shape::name || m.name.end == m.name.begin + 2;
+      w.shape_at(m.name.begin) == shape::name ||
+      m.name.end == m.name.begin + 2 || m.quoted;
   if (lead_size.found() && m.size.found()) {
     // A size after the name too: the number before it counts entries.
     if (m.number2.found()) return;

@@ -41,6 +41,7 @@ static_assert(shapes::kMaxTokens < span_of::kAbsent);
 struct mapping {
   family kind = family::none;
   bool dos_dir = false;     // "NAME     EXT": joined with a dot
+  bool quoted = false;      // "\"my file.txt\"": the name between quotes
   bool weak_name = false;   // a name only if a size and a date follow
   bool glued_size = false;  // ".LBR1488r": the size after the extension
   bool mark = false;
