@@ -591,6 +591,26 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "exported SGML document"},
         {"misc.c#", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "ASCII text, LF"}}},
+      {"names alone, some with a colon, their date and text indented below",
+       "WD1002-0.U.cpm3\n"
+       "\tKaypro 10X image with CP/M 3 installed.\n"
+       "\tIncludes CP/NET 3.\n"
+       "\n"
+       "k10u-rld-h.logdisk:\n"
+       "\t01/17/2020 08:29:55\n"
+       "\tKaypro 10X\n"
+       "\tAutoload Diskette #1, reload only\n"
+       "k10hald1.logdisk:\n"
+       "\t09/24/2003 10:51:23\n"
+       "\tKaypro 10\n",
+       3,
+       {{"WD1002-0.U.cpm3", "", std::nullopt, "", std::nullopt, std::nullopt,
+         "", "Kaypro 10X image with CP/M 3 installed. Includes CP/NET 3."},
+        {"k10u-rld-h.logdisk", "", std::nullopt, "01/17/2020",
+         calendar_date{2020, 1, 17}, std::nullopt, "",
+         "Kaypro 10X Autoload Diskette #1, reload only"},
+        {"k10hald1.logdisk", "", std::nullopt, "09/24/2003",
+         calendar_date{2003, 9, 24}, std::nullopt, "", "Kaypro 10"}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"

@@ -14,6 +14,14 @@ namespace {
 
 using namespace inferred;  // the stages of the reading
 
+// True when the line below line N of SKETCHES holds the fields or the
+// indented text of a name alone on line N.
+bool fields_or_text_below(const std::vector<std::uint64_t>& sketches,
+                          std::size_t n) {
+  const line_kind below = unpack(sketches[n + 1]).kind;
+  return below == line_kind::statistics || below == line_kind::indented;
+}
+
 struct area_columns {
   bool files_bbs = false;  // names with text only: FILES.BBS
   std::size_t name_column = 0;
@@ -78,8 +86,7 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
     case entry_start::at_text:
       return c.files_bbs && c.text_column_rules && c.text_of(s) == c.text_column;
     case entry_start::fields_below:
-      if (n + 1 < last &&
-          unpack(out.stages.sketches[n + 1]).kind == line_kind::statistics) {
+      if (n + 1 < last && fields_or_text_below(out.stages.sketches, n)) {
         return true;
       }
       // Among names with their texts, a name alone where they stand: a
@@ -499,7 +506,7 @@ void read_area(std::span<const std::string_view> lines, area_reading& out) {
     }
     count_line(v, s);
     if (s.kind == line_kind::candidate && fields_below(s.fam) && i + 1 < n &&
-        unpack(out.stages.sketches[i + 1]).kind == line_kind::statistics) {
+        fields_or_text_below(out.stages.sketches, i)) {
       ++paired;
     }
   }

@@ -181,6 +181,11 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
     case reader::csv:
       break;
   }
+  if (m.colon) {
+    const std::string_view named = w[m.name.begin];
+    e.name.assign(named.substr(0, named.size() - 1));
+    return;
+  }
   if (m.quoted) {
     const std::string_view quoted = span_text(w, m.name);
     e.name.assign(quoted.substr(1, quoted.size() - 2));

@@ -1111,6 +1111,16 @@ bool map_size_word(const words& w, mapping& m) {
 void map_words_of_families(const words& w, mapping& m) {
   m = mapping{};
   if (w.count == 0) return;
+  // A name alone with a colon after it, its text on the lines below.
+  if (w.count == 1 && w.tokens[0].begin == 0 && w[0].size() > 2 &&
+      w[0].back() == ':' &&
+      shapes::is_name_with_extension(w[0].substr(0, w[0].size() - 1))) {
+    m.kind = family::name_alone;
+    m.name = {0, 1};
+    m.colon = true;
+    m.text_begin = m.text_end = 1;
+    return;
+  }
   if (w.shape_at(0) == shape::permissions && map_unix_ls(w, m)) return;
   if (map_fields_first(w, m)) return;
   if (w.shape_at(0) == shape::permissions) return;
@@ -1160,6 +1170,11 @@ void map_line(const words& w, mapping& m) {
 }
 
 bool is_statistics_line(const words& w) {
+  // A date alone, or with its time: "01/17/2020 08:29:55".
+  if (w.count <= 2 && w.shape_at(0) == shape::date &&
+      (w.count == 1 || w.shape_at(1) == shape::time)) {
+    return true;
+  }
   std::size_t labels = 0;
   std::size_t units = 0;
   for (std::size_t i = 0; i < w.count && i < 16; ++i) {

@@ -47,6 +47,7 @@ struct mapping {
   bool mark = false;
   bool gopher = false;  // a gopher menu's item: its type before the name
   bool posting = false;  // a sources group's posting after the name
+  bool colon = false;    // "k10hald1.logdisk:": a name alone, a colon after
   span_of name;
   span_of size;
   span_of date;
