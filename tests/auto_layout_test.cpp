@@ -611,6 +611,23 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "Kaypro 10X Autoload Diskette #1, reload only"},
         {"k10hald1.logdisk", "", std::nullopt, "09/24/2003",
          calendar_date{2003, 9, 24}, std::nullopt, "", "Kaypro 10"}}},
+      {"a tape's contents: paths between tildes, their notes indented",
+       "~applications~\n"
+       "    ~applications/calctool~\n"
+       "\tPosted to comp.windows.news\n"
+       "    ~applications/ched~\n"
+       "\tAvailable from news-archive@sun.com\n"
+       "\tMade at Sun\n"
+       "~documents~\n"
+       "    ~documents/psiber~\n"
+       "\tCovered by a contribution form\n",
+       3,
+       {{"applications/calctool", "", std::nullopt, "", std::nullopt,
+         std::nullopt, "", "Posted to comp.windows.news"},
+        {"applications/ched", "", std::nullopt, "", std::nullopt, std::nullopt,
+         "", "Available from news-archive@sun.com Made at Sun"},
+        {"documents/psiber", "", std::nullopt, "", std::nullopt, std::nullopt,
+         "", "Covered by a contribution form"}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"

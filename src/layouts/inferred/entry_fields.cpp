@@ -181,9 +181,11 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
     case reader::csv:
       break;
   }
-  if (m.colon) {
-    const std::string_view named = w[m.name.begin];
-    e.name.assign(named.substr(0, named.size() - 1));
+  if (m.colon || m.tildes) {
+    std::string_view named = w[m.name.begin];
+    named.remove_suffix(1);
+    if (m.tildes) named.remove_prefix(1);
+    e.name.assign(named);
     return;
   }
   if (m.quoted) {

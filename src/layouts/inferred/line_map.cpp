@@ -1121,6 +1121,17 @@ void map_words_of_families(const words& w, mapping& m) {
     m.text_begin = m.text_end = 1;
     return;
   }
+  // A path alone between tildes, as a tape's table of contents has it.
+  if (w.count == 1 && w[0].size() > 4 && w[0].front() == '~' &&
+      w[0].back() == '~' &&
+      is_relative_path(w[0].substr(1, w[0].size() - 2))) {
+    m.kind = family::name_alone;
+    m.name = {0, 1};
+    m.tildes = true;
+    m.name_column = static_cast<std::uint16_t>(w.tokens[0].begin);
+    m.text_begin = m.text_end = 1;
+    return;
+  }
   if (w.shape_at(0) == shape::permissions && map_unix_ls(w, m)) return;
   if (map_fields_first(w, m)) return;
   if (w.shape_at(0) == shape::permissions) return;

@@ -48,6 +48,7 @@ struct mapping {
   bool gopher = false;  // a gopher menu's item: its type before the name
   bool posting = false;  // a sources group's posting after the name
   bool colon = false;    // "k10hald1.logdisk:": a name alone, a colon after
+  bool tildes = false;   // "~applications/ched~": a path alone between tildes
   span_of name;
   span_of size;
   span_of date;
