@@ -628,6 +628,28 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "", "Available from news-archive@sun.com Made at Sun"},
         {"documents/psiber", "", std::nullopt, "", std::nullopt, std::nullopt,
          "", "Covered by a contribution form"}}},
+      {"a list of names alone, boxes checked before them",
+       "### The completion status of the files\n"
+       "[x] README.md\n"
+       "[x] configure\n"
+       "[ ] Makefile.in\n"
+       "[x] src/main.c\n"
+       "[x] document/changelog\n"
+       "[x] manual/numconv.1\n"
+       "[x] message/lhelp.pot\n"
+       "[x] install.sh\n"
+       "[x] CODE_OF_CONDUCT.md\n"
+       "[x] library/README.md\n"
+       "[x] library/Makefile\n",
+       10,
+       {{"README.md", "", std::nullopt, "", std::nullopt, std::nullopt, "", "",
+         {{"tag", "[x]"}}},
+        {"Makefile.in", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         ""},
+        {"src/main.c", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         ""},
+        {"document/changelog", "", std::nullopt, "", std::nullopt,
+         std::nullopt, "", ""}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"
@@ -865,6 +887,16 @@ TEST(ReadArea, NoNameIsInvented) {
        {"$FADE0.asm", "cheat_chubby_g.asm", "count_screen.asm",
         "cracktro_mini.asm", "crk4.asm", "KR4_GFX1.C.bin", "kr4_tbl2.C.bin",
         "loader.asm"}},
+      {"a change log: versions alone, their notes indented",
+       "v1.3\n"
+       "    Sorting by date\n"
+       "v1.2\n"
+       "    Fixed the pause prompt\n"
+       "v1.1.2\n"
+       "    Long names\n"
+       "V1.0\n"
+       "    The first release\n",
+       {}},
       {"quoted speech starting the lines of a story",
        "\"Hello,\" he said, \"the board is up again.\"\n"
        "\"Is it?\" she asked.\n"

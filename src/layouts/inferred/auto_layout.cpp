@@ -33,7 +33,12 @@ struct area_columns {
   bool text_from_name = false;
   std::array<std::uint16_t, kVoteColumns> text_names{};
 
+  // A list of names alone, at alone_column.
+  bool names_alone_rule = false;
+  std::size_t alone_column = 0;
+
   explicit area_columns(const vote& v) : text_names(v.text_names) {
+    names_alone_rule = names_alone(v, &alone_column);
     const std::size_t texts =
         v.counted(evidence::text) + v.counted(evidence::weak_text);
     files_bbs = v.strong() * 2 < texts;
@@ -90,9 +95,11 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
         return true;
       }
       // Among names with their texts, a name alone where they stand: a
-      // file with no text, or its text on the lines below.
-      return c.files_bbs && c.text_column_rules &&
-             c.names_with_text_at(s.name_column);
+      // file with no text, or its text on the lines below; or a name of a
+      // list of names alone.
+      return (c.files_bbs && c.text_column_rules &&
+              c.names_with_text_at(s.name_column)) ||
+             (c.names_alone_rule && s.name_column == c.alone_column);
     case entry_start::at_name:
       return c.name_column_rules && s.name_column == c.name_column;
     case entry_start::name_column:
@@ -300,7 +307,10 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
         const words w = kept_words(lines, n, out);
         const auto_entry& e = add_entries(w, n, out);
         open.index = out.entries.size() - 1;
-        open.paragraph = e.description.empty() && row.text_below;
+        // In a list of names alone, a line at the names' column is none's
+        // text.
+        open.paragraph =
+            e.description.empty() && row.text_below && !columns.names_alone_rule;
         open.paragraph_lines = 0;
       }
       role = line_role::entry;

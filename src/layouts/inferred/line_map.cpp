@@ -122,24 +122,39 @@ bool never_a_name(std::string_view word) {
 }
 
 // A path of folders to a file, from where the listing stands: "cbw/part05",
-// "comobj.lisp/part01": names between slashes, none at either end.
+// "comobj.lisp/part01", "document/changelog": names of two characters or
+// more between slashes, none at either end, with a digit, a dot, a dash
+// or an underscore among them or a part of five letters or more; words
+// of prose ("CP/M", "TCP/IP", "and/or") are none.
 bool is_relative_path(std::string_view word) {
   constexpr std::size_t kLongestPath = 64;
-  if (word.size() < 3 || word.size() > kLongestPath || word.front() == '/' ||
-      word.back() == '/' || word.find("//") != std::string_view::npos ||
+  constexpr std::size_t kShortestPart = 2;
+  constexpr std::size_t kLongPart = 5;
+  if (word.size() < 5 || word.size() > kLongestPath ||
       word.find('/') == std::string_view::npos) {
     return false;
   }
   bool letter = false;
+  bool marked = false;
+  std::size_t part = 0;
+  std::size_t longest = 0;
   for (const char c : word) {
+    if (c == '/') {
+      if (part < kShortestPart) return false;
+      part = 0;
+      continue;
+    }
+    ++part;
+    longest = std::max(longest, part);
     const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     letter = letter || alpha;
-    if (!alpha && !is_digit(c) && c != '/' && c != '.' && c != '_' &&
-        c != '-' && c != '+') {
+    marked = marked || is_digit(c) || c == '.' || c == '_' || c == '-';
+    if (!alpha && !is_digit(c) && c != '.' && c != '_' && c != '-' &&
+        c != '+') {
       return false;
     }
   }
-  return letter;
+  return letter && part >= kShortestPart && (marked || longest >= kLongPart);
 }
 
 // A posting's volume and issue in a sources group's index: "v10i005:".
@@ -902,6 +917,14 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   std::size_t i = 0;
   // A tree's drawing, however deep: marks before the name.
   while (i + 1 < w.count && is_tree_drawing(w[i])) ++i;
+  // A check box before the name: "[x]", "[ ]".
+  if (i + 1 < w.count && (w[i] == "[x]" || w[i] == "[X]" || w[i] == "[-]")) {
+    m.tag = {i, i + 1};
+    ++i;
+  } else if (i + 2 < w.count && w[i] == "[" && w[i + 1] == "]") {
+    m.tag = {i, i + 2};
+    i += 2;
+  }
   const std::size_t drawn = i;
   for (; i < w.count && i < drawn + 3; ++i) {
     // A pause prompt the next line was written over: "More (Y/n/=)?".
@@ -993,6 +1016,15 @@ void follow_group(const words& w, mapping& m) {
 
 namespace {
 
+// A version alone, as a change log heads its paragraphs: "v1.2", "V2.0.1".
+bool is_version_alone(std::string_view word) {
+  if (!word.empty() && (word[0] == 'v' || word[0] == 'V')) {
+    word.remove_prefix(1);
+  }
+  return !word.empty() && is_digit(word[0]) &&
+         word.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 // Decides the family of a line whose name and fields M holds, with no
 // size before the name.
 void classify(const words& w, mapping& m, bool extension) {
@@ -1035,7 +1067,8 @@ void classify(const words& w, mapping& m, bool extension) {
   }
   if (m.text_begin < m.text_end) {
     m.kind = family::bare;
-  } else if (!m.number.found() && !m.count.found() && !m.mark) {
+  } else if (!m.number.found() && !m.count.found() && !m.mark &&
+             !is_version_alone(w[m.name.begin])) {
     m.kind = family::name_alone;
   }
 }
@@ -1140,7 +1173,8 @@ void map_words_of_families(const words& w, mapping& m) {
   if (!map_group(w, i, m)) return;
   const bool extension =
       w.shape_at(m.name.begin) == shape::name ||
-      m.name.end == m.name.begin + 2 || m.quoted;
+      m.name.end == m.name.begin + 2 || m.quoted ||
+      is_relative_path(w[m.name.begin]);
   if (lead_size.found() && m.size.found()) {
     // A size after the name too: the number before it counts entries.
     if (m.number2.found()) return;

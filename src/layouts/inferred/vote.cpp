@@ -42,7 +42,9 @@ void count_line(vote& v, const sketch& s) {
         ++v.text_offsets[offset];
       }
     }
-  } else if (!fields_below(s.fam) && s.name_column < kVoteColumns) {
+  } else if (fields_below(s.fam)) {
+    if (s.name_column < kVoteColumns) ++v.alone_columns[s.name_column];
+  } else if (s.name_column < kVoteColumns) {
     ++v.name_columns[s.name_column];
   }
 }
@@ -82,6 +84,22 @@ constexpr share kNamesWithTextAmongLines{8, 10};
 constexpr std::size_t kFewestWeakFields = 10;
 constexpr share kWeakFieldsAmongLines{1, 2};
 constexpr share kWeakFieldsAtOneColumn{4, 5};
+// A list of names alone: as many, at one column too.
+constexpr std::size_t kFewestNamesAlone = 10;
+
+}  // namespace
+
+bool names_alone(const vote& v, std::size_t* column) {
+  const std::size_t alone = v.counted(evidence::fields_below);
+  std::size_t at_column = 0;
+  const std::size_t c = mode_of(v.alone_columns, &at_column);
+  if (column != nullptr) *column = c;
+  return v.strong() == 0 && alone >= kFewestNamesAlone &&
+         at_least(alone, v.lines, kWeakFieldsAmongLines) &&
+         at_least(at_column, alone, kWeakFieldsAtOneColumn);
+}
+
+namespace {
 
 }  // namespace
 
@@ -111,6 +129,7 @@ layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
       at_least(at_name, weak, kWeakFieldsAtOneColumn)) {
     return layout_verdict::other;
   }
+  if (names_alone(v, nullptr)) return layout_verdict::other;
   std::size_t at_mode = 0;
   mode_of(v.text_columns, &at_mode);
   std::size_t at_offset = 0;

@@ -35,6 +35,8 @@ struct vote {
   std::array<std::uint16_t, kVoteColumns> text_offsets{};
   // The columns of the names that have their text at a column.
   std::array<std::uint16_t, kVoteColumns> text_names{};
+  // The columns of names alone on their lines.
+  std::array<std::uint16_t, kVoteColumns> alone_columns{};
   // Lines whose fields make them a listing's lines on their own.
   std::size_t strong() const { return counted(evidence::fields); }
   // Lines of the families that count as E.
@@ -49,6 +51,10 @@ std::size_t mode_of(const std::array<std::uint16_t, kVoteColumns>& columns,
 
 // Counts the line sketched S in V.
 void count_line(vote& v, const sketch& s);
+
+// True when V's area is a list of names alone, one a line, at the column
+// *COLUMN receives.
+bool names_alone(const vote& v, std::size_t* column);
 
 // The verdict of V: the default layout, another layout, or undecided.
 // NAME_ALONE_PAIRED counts lines of a name alone with their fields below.
