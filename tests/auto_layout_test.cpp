@@ -650,6 +650,23 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          ""},
         {"document/changelog", "", std::nullopt, "", std::nullopt,
          std::nullopt, "", ""}}},
+      {"date, time and size first, the names after sizes of any width",
+       "      03/10/97 11:36a 0 BF0.LOG\n"
+       "      07/15/96 12:30a 7,574 BIND.TPL\n"
+       "      03/10/97 11:39a 21,953 CALLS.OUT\n"
+       "      07/15/96 12:30a 4,500 COMMON.TPL\n"
+       "      07/15/96 12:30a 141,043 ACSE.TPL\n",
+       5,
+       {{"BF0.LOG", "0", 0, "03/10/97", calendar_date{1997, 3, 10},
+         std::nullopt, "", "", {{"time", "11:36a"}}},
+        {"BIND.TPL", "7,574", 7574, "07/15/96", calendar_date{1996, 7, 15},
+         std::nullopt, "", ""},
+        {"CALLS.OUT", "21,953", 21953, "03/10/97", calendar_date{1997, 3, 10},
+         std::nullopt, "", ""},
+        {"COMMON.TPL", "4,500", 4500, "07/15/96", calendar_date{1996, 7, 15},
+         std::nullopt, "", ""},
+        {"ACSE.TPL", "141,043", 141043, "07/15/96", calendar_date{1996, 7, 15},
+         std::nullopt, "", ""}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"

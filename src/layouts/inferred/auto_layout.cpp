@@ -100,6 +100,8 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
       return (c.files_bbs && c.text_column_rules &&
               c.names_with_text_at(s.name_column)) ||
              (c.names_alone_rule && s.name_column == c.alone_column);
+    case entry_start::any_column:
+      return true;
     case entry_start::at_name:
       return c.name_column_rules && s.name_column == c.name_column;
     case entry_start::name_column:

@@ -55,6 +55,7 @@ enum class entry_start : unsigned char {
   at_text,       // its text exactly at the area's text column
   fields_below,  // the line below holds its fields
   at_name,       // its name exactly at the area's name column
+  any_column,    // wherever it stands: its fields make it a row
 };
 
 // How the entry's name and fields are taken from its line.
@@ -99,7 +100,7 @@ inline constexpr std::array<family_row, kFamilies> kFamilyRows = {{
     {family::name_alone, "fields-below", evidence::fields_below,
      entry_start::fields_below, reader::words, true, false},
     {family::fields_first, "fields-first", evidence::fields,
-     entry_start::name_column, reader::name_last, false, true},
+     entry_start::any_column, reader::name_last, false, true},
     {family::size_word, "size-word", evidence::weak_fields,
      entry_start::at_name, reader::words, false, true},
     {family::size_plain, "size-word", evidence::none, entry_start::at_name,
