@@ -159,6 +159,11 @@ TEST(FieldValues, ReadDate) {
       // Months named in the languages of other boards' listings.
       {"13-Juin-97", md, calendar_date{1997, 6, 13}},
       {"3 Okt 1994", md, calendar_date{1994, 10, 3}},
+      // March with its umlaut in Latin-1, the PC's code page and UTF-8.
+      {"15-M\xE4r-92", md, calendar_date{1992, 3, 15}},
+      {"15-M\x84rz-92", md, calendar_date{1992, 3, 15}},
+      {"15-M\xC3\xA4r-92", md, calendar_date{1992, 3, 15}},
+      {"15-M\xE4x-92", md, std::nullopt},
       // Not dates: wrong shapes, mixed separators.
       {"03-04/93", md, std::nullopt},
       {"03-04-9", md, std::nullopt},

@@ -50,7 +50,8 @@ inline constexpr date_form kDateForms[] = {
     {"a month's name", kMonthNameDates,
      "English names in full, in three letters and `Sept`, and the names of "
      "French, German, Dutch, Italian and Spanish listings (`Juin`, `Okt`, "
-     "`Mrz`), in any case"},
+     "`Mrz`, `M\xC3\xA4r` also in Latin-1 or the PC's code page), in any "
+     "case"},
 };
 
 }  // namespace listprep

@@ -226,7 +226,11 @@ int small_number(std::string_view digits) {
 // The leading run of letters of TEXT, which is left holding what follows.
 std::string_view take_letters(std::string_view& text) {
   std::size_t end = 0;
-  while (end < text.size() && is_letter(text[end])) ++end;
+  // Bytes above 127 too: a month's name may have an umlaut ("M\xE4r").
+  while (end < text.size() &&
+         (is_letter(text[end]) || byte_code(text[end]) >= 0x80)) {
+    ++end;
+  }
   const std::string_view letters = text.substr(0, end);
   text.remove_prefix(end);
   return letters;
@@ -346,12 +350,33 @@ std::optional<calendar_date> read_six_digits(std::string_view text,
 
 }  // namespace
 
+namespace {
+
+// "Mär" or "März" with its umlaut in Latin-1, in the PC's code page or in
+// UTF-8 ("M\xE4r", "M\x84rz", "M\xC3\xA4r"): March, the one German month
+// whose short name is not ASCII.
+[[gnu::noinline]] int march_with_umlaut(std::string_view word) {
+  std::string_view rest = word.substr(1);
+  if (rest.starts_with("\xE4") || rest.starts_with("\x84")) {
+    rest.remove_prefix(1);
+  } else if (rest.starts_with("\xC3\xA4")) {
+    rest.remove_prefix(2);
+  } else {
+    return 0;
+  }
+  return equal_folded(rest, "r") || equal_folded(rest, "rz") ? 3 : 0;
+}
+
+}  // namespace
+
 int month_number(std::string_view word) {
   if (word.size() < 3 || word.size() > 9) return 0;
   const unsigned char a = lowered(static_cast<unsigned char>(word[0]));
   const unsigned char b = lowered(static_cast<unsigned char>(word[1]));
   const unsigned char c = lowered(static_cast<unsigned char>(word[2]));
-  if (!kMonthPrefixes.holds(a, b, c)) return 0;
+  if (!kMonthPrefixes.holds(a, b, c)) {
+    return a == 'm' && b >= 0x80 ? march_with_umlaut(word) : 0;
+  }
   return named_month(word, a, b, c);
 }
 

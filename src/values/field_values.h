@@ -27,7 +27,8 @@ enum class date_order { month_first, day_first, year_first };
 // The month 1..12 that WORD names, in any case: English names in full, in
 // three letters, with a dot after the three ("Jan.") and "Sept"; and the
 // names of French, German, Dutch, Italian and Spanish listings that differ
-// ("Juin", "Okt", "janvier", "Mrz"); 0 for any other word.
+// ("Juin", "Okt", "janvier", "Mrz", "M\xE4r" with its umlaut in Latin-1,
+// the PC's code page or UTF-8); 0 for any other word.
 int month_number(std::string_view word);
 
 constexpr bool is_leap_year(int year) {
