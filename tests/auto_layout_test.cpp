@@ -667,6 +667,23 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          std::nullopt, "", ""},
         {"ACSE.TPL", "141,043", 141043, "07/15/96", calendar_date{1996, 7, 15},
          std::nullopt, "", ""}}},
+      {"an archiver's members of no extension, a path or a mark before them",
+       "  138428   71602 48.2% 16-Apr-97 09:00:16 +iX-Guide\n"
+       "     110     109  0.9% 05-Jul-97 13:48:46 +Start!\n"
+       "    1465     898 38.7% 05-Jul-97 13:51:58 +Start!.info\n"
+       "      23      23  0.0% 09-Jun-96 18:45:08  S/Startup-sequence\n"
+       "    1778     812 54.3% 09-Jun-96 18:45:08  README\n",
+       5,
+       {{"iX-Guide", "138428", 138428, "16-Apr-97", calendar_date{1997, 4, 16},
+         std::nullopt, "", "", {{"ratio", "48.2%"}}},
+        {"Start!", "110", 110, "05-Jul-97", calendar_date{1997, 7, 5},
+         std::nullopt, "", ""},
+        {"Start!.info", "1465", 1465, "05-Jul-97", calendar_date{1997, 7, 5},
+         std::nullopt, "", ""},
+        {"S/Startup-sequence", "23", 23, "09-Jun-96",
+         calendar_date{1996, 6, 9}, std::nullopt, "", ""},
+        {"README", "1778", 1778, "09-Jun-96", calendar_date{1996, 6, 9},
+         std::nullopt, "", ""}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"

@@ -795,6 +795,23 @@ bool is_file_checksum(std::string_view word) {
                      [](char c) { return is_digit(c); });
 }
 
+// The name of an archive's member, or its path: name bytes, "!" and
+// folders' "/" or "\\", a letter among them.
+bool is_member_name(std::string_view word) {
+  constexpr std::size_t kLongestName = 108;
+  if (word.empty() || word.size() > kLongestName) return false;
+  bool letter = false;
+  for (const char c : word) {
+    const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    letter = letter || alpha;
+    if (!alpha && !is_digit(c) && c != '.' && c != '_' && c != '-' &&
+        c != '!' && c != '/' && c != '\\' && c != '+' && c != '#') {
+      return false;
+    }
+  }
+  return letter;
+}
+
 // A file's name or its path, with or without an extension, as it follows
 // a checksum alone: letters, digits, "." "_" "-" and folders' "/" or "\\".
 bool is_plain_path(std::string_view word) {
@@ -834,6 +851,9 @@ bool map_fields_first(const words& w, mapping& m) {
          is_trailing_tag(w[last])) {
     --last;
   }
+  // Tags follow a name: where none stands before them, the last word is
+  // the name ("README").
+  if (last + 1 < w.count && !is_last_name(w[last])) last = w.count - 1;
   mapping found;
   // Most lines start with their name or text: their first word ends the
   // look.
@@ -869,7 +889,12 @@ bool map_fields_first(const words& w, mapping& m) {
   // Or a checker's list: a file's checksum, and its name or path.
   const bool checksum_and_name =
       w.count == 2 && is_file_checksum(w[0]) && is_plain_path(w[last]);
-  if (!checksum_and_name &&
+  // An archiver's member, its sizes, ratio, date and time before it, may
+  // have no extension ("+iX-Guide", "S/Startup-sequence", "README").
+  const bool member = found.size.found() && found.ratio.found() &&
+                      found.date.found() && found.time.found() &&
+                      is_member_name(without_lead_marks(w[last]));
+  if (!checksum_and_name && !member &&
       (!found.size.found() || (!found.date.found() && !size_and_path) ||
        (!size_and_path && !is_last_name(w[last])))) {
     return false;
