@@ -684,6 +684,20 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          calendar_date{1996, 6, 9}, std::nullopt, "", ""},
         {"README", "1778", 1778, "09-Jun-96", calendar_date{1996, 6, 9},
          std::nullopt, "", ""}}},
+      {"two lines an entry, the text after a bar on both",
+       "AIRPORT.ARC     8,128   09/28/92 | C128 Game - You are the airtraffic\n"
+       "Dwnlds: 0     DL Time   00:00:42 | controller\n"
+       "\n"
+       "ASTRA2A.SDA    18,432 | 07/16/92 | C=128 Avenging Astra Game\n"
+       "Dwnlds: 3     DL Time   00:01:36 |\n"
+       "\n"
+       "MAHJONGG.SFX   15,360   07/22/92 | Mah-Jongg Game\n"
+       "Dwnlds: 5     DL Time   00:01:16 | Be Careful!\n",
+       3,
+       {{"AIRPORT.ARC", "8,128", 8128, "09/28/92", calendar_date{1992, 9, 28},
+         0, "", "C128 Game - You are the airtraffic controller"},
+        {"ASTRA2A.SDA", "18,432", 18432, "07/16/92",
+         calendar_date{1992, 7, 16}, 3, "", "C=128 Avenging Astra Game"}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"

@@ -148,6 +148,13 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
     mapping m;
     map_statistics(w, m);
     fill_fields(entry, w, m);
+    // "Dwnlds: 0  DL Time 00:00:42 | controller": the text goes on after
+    // the bar.
+    for (std::size_t k = 0; k + 1 < w.count; ++k) {
+      if (w[k] != "|") continue;
+      append_squeezed(entry.description, span_text(w, {k + 1, w.count}));
+      break;
+    }
     entry.last_line = n;
     return line_role::fields;
   }

@@ -518,6 +518,16 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
 std::size_t take_known_fields(const words& w, std::size_t i, mapping& m) {
   while (i < w.count) {
     const shape s = w.shape_at(i);
+    // A bar after the fields sets the text off: "09/28/92 | C128 Game";
+    // between fields ("12345 | 01/02/93 |") it only parts them.
+    if (s == shape::separator && w[i] == "|" &&
+        (m.size.found() || m.date.found()) && i + 1 < w.count) {
+      const shape next = w.shape_at(i + 1);
+      if (!is_size_word(next) && next != shape::date &&
+          next != shape::month && next != shape::six_digits) {
+        return i + 1;
+      }
+    }
     bool taken = false;
     if (is_date_with_blanks(w, i)) {
       taken = take_date_with_blanks(i, m);
