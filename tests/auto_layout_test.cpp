@@ -935,6 +935,12 @@ TEST(ReadArea, NoNameIsInvented) {
        {"$FADE0.asm", "cheat_chubby_g.asm", "count_screen.asm",
         "cracktro_mini.asm", "crk4.asm", "KR4_GFX1.C.bin", "kr4_tbl2.C.bin",
         "loader.asm"}},
+      {"a description starting with numbers and a word of capitals: no group",
+       "F5429.GIF     794,286  25-Apr-96* [46] 386 VGA 286 utility EGA\n"
+       "F5430.ZIP      12,345  26-Apr-96  [12] an archiver\n"
+       "F5431.TXT     862,327  27-Nov-90  [80] 386 DOS 386 terminal source\n"
+       "F5432.EXE       7,984  16-Jun-99  [10] 286 XMS 1993 fast shareware\n",
+       {"F5429.GIF", "F5430.ZIP", "F5431.TXT", "F5432.EXE"}},
       {"a change log: versions alone, their notes indented",
        "v1.3\n"
        "    Sorting by date\n"

@@ -489,8 +489,7 @@ bool take_other_field(const words& w, std::size_t& i, mapping& m) {
       break;
     case shape::mark:
       // "New image under ...": a sentence's first word, not a mark.
-      if (shapes::has_lower(w[i]) && i + 1 < w.count &&
-          shapes::has_lower(w[i + 1])) {
+      if (w[i] == "New" && i + 1 < w.count && shapes::has_lower(w[i + 1])) {
         return false;
       }
       m.mark = true;
@@ -1025,9 +1024,14 @@ std::size_t second_group(const words& w, mapping& m) {
   // no group, whatever follows.
   const std::size_t after_name = take_any_name(w, start, next);
   if (after_name == kNone || next.weak_name) return kNone;
+  // After a number skipped, only a name with its extension starts a group:
+  // "386 VGA 286 utility" is text.
+  const bool extension = w.shape_at(next.name.begin) == shape::name ||
+                         next.name.end == next.name.begin + 2;
   next = mapping{};
   if (map_group(w, start, next) && !next.weak_name && next.size.found() &&
-      next.size.begin <= next.name.end) {
+      next.size.begin <= next.name.end &&
+      (start == m.text_begin || extension)) {
     if (crc != kNone) m.crc = {crc, crc + 1};
     return start;
   }
