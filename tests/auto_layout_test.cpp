@@ -698,6 +698,31 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          0, "", "C128 Game - You are the airtraffic controller"},
         {"ASTRA2A.SDA", "18,432", 18432, "07/16/92",
          calendar_date{1992, 7, 16}, 3, "", "C=128 Avenging Astra Game"}}},
+      {"an online service's library: type after the name, labelled fields",
+       "[72330,770]\n"
+       "GIFLNK.ARC/Binary    Bytes:  23456, Count:  17, 04-Mar-90\n"
+       "\n"
+       "  Title   : GIF link utility\n"
+       "  Keywords: GIF LINK\n"
+       "\n"
+       "[71510,1042]\n"
+       "SHOW.ZIP/Binary    Bytes:   2310, Count:  42, 05-Mar-90\n"
+       "\n"
+       "  Title   : Viewer for pictures\n"
+       "  Keywords: VIEW GIF\n"
+       "\n"
+       "[71510,1044]\n"
+       "STUFF.TXT/Text    Bytes:   1310, Count:  7, 07-Mar-90\n"
+       "\n"
+       "  Title   : Notes on stuff\n",
+       3,
+       {{"GIFLNK.ARC", "23456", 23456, "04-Mar-90", calendar_date{1990, 3, 4},
+         17, "", "GIF link utility",
+         {{"type", "Binary"}, {"keywords", "GIF LINK"}}},
+        {"SHOW.ZIP", "2310", 2310, "05-Mar-90", calendar_date{1990, 3, 5}, 42,
+         "", "Viewer for pictures"},
+        {"STUFF.TXT", "1310", 1310, "07-Mar-90", calendar_date{1990, 3, 7}, 7,
+         "", "Notes on stuff", {{"type", "Text"}}}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"

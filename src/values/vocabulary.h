@@ -74,6 +74,8 @@ inline constexpr field_word kFieldWords[] = {
     {"updated", false, true, labelled::none},
     {"times", false, true, labelled::count},
     {"hits", false, true, labelled::count},
+    {"count", false, true, labelled::count},
+    {"accesses", false, true, labelled::count},
 };
 
 inline constexpr std::size_t kLongestFieldWord = [] {

@@ -52,6 +52,18 @@ std::string_view span_text(const words& w, span_of s) {
 
 namespace {
 
+// The type an online service's library writes after a file's name:
+// "Binary", "Text", "Image", "Graphic" (a capital, then letters).
+bool is_file_type(std::string_view word) {
+  constexpr std::size_t kLongestType = 8;
+  if (word.size() < 3 || word.size() > kLongestType || word[0] < 'A' ||
+      word[0] > 'Z') {
+    return false;
+  }
+  return std::all_of(word.begin() + 1, word.end(),
+                     [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 void set_field(auto_entry& e, std::string_view key, std::string_view value) {
   for (const auto& field : e.fields) {
     if (field.first == key) return;
@@ -71,6 +83,10 @@ void fill_size(auto_entry& e, const words& w, span_of s) {
   std::string_view first = w[s.begin];
   if (shapes::has_glued_mark(first)) add_flag(e, "new");
   first = shapes::without_marks(first);
+  // "Bytes:  23456, Count: 17": the comma parts the fields.
+  if (first.size() > 1 && first.back() == ',' && s.end == s.begin + 1) {
+    first.remove_suffix(1);
+  }
   if (s.end == s.begin + 2 && is_bytes_word(w[s.begin + 1])) {
     // "(1234 bytes)" and "1234 Bytes": the number.
     while (!first.empty() && (first.front() == '(' || first.front() == '{')) {
@@ -199,6 +215,14 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
     if (w.shape_at(m.name.begin) == shape::trailing_dot) {
       base.remove_suffix(1);
     }
+    // "GIFLNK.ARC/Binary": an online service's library gives the file's
+    // type after its name.
+    if (const std::size_t slash = base.rfind('/');
+        slash != std::string_view::npos && is_file_type(base.substr(slash + 1)) &&
+        shapes::is_name_with_extension(base.substr(0, slash))) {
+      set_field(e, "type", base.substr(slash + 1));
+      base = base.substr(0, slash);
+    }
     e.name.assign(base);
     return;
   }
@@ -267,10 +291,27 @@ void cut_credit(auto_entry& e) {
 void append_continuation(auto_entry& e, const words& w) {
   std::size_t i = 0;
   while (i < w.count && (w[i] == "|" || w[i] == ":")) ++i;
-  // "Desc: the text"
-  if (i < w.count &&
-      (equal_folded(w[i], "desc:") || equal_folded(w[i], "description:"))) {
-    ++i;
+  // "Desc: the text", "Title   : the text", as catalogues label them; the
+  // keywords of an online service's library are a field.
+  if (i < w.count) {
+    std::string_view label = w[i];
+    std::size_t after = i + 1;
+    if (after < w.count && w[after] == ":" && label.back() != ':') {
+      ++after;
+    } else if (label.size() > 1 && label.back() == ':') {
+      label.remove_suffix(1);
+    } else {
+      after = i;
+    }
+    if (after != i) {
+      if (equal_folded(label, "desc") || equal_folded(label, "description") ||
+          equal_folded(label, "title")) {
+        i = after;
+      } else if (equal_folded(label, "keywords") && after < w.count) {
+        set_field(e, "keywords", span_text(w, {after, w.count}));
+        return;
+      }
+    }
   }
   if (i >= w.count) return;
   append_squeezed(e.description,

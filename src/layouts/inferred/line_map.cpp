@@ -311,6 +311,12 @@ std::size_t take_name(const words& w, std::size_t i, mapping& m) {
   return after;
 }
 
+// WORD without a comma after it: "Bytes:  23456, Count:  17,".
+std::string_view without_comma(std::string_view word) {
+  if (word.size() > 1 && word.back() == ',') word.remove_suffix(1);
+  return word;
+}
+
 // The field named by label word I ("Size:", "D/L:") takes the word after
 // it; returns false for a label that names no field kept here.
 bool take_label(const words& w, std::size_t i, mapping& m) {
@@ -334,7 +340,7 @@ bool take_label(const words& w, std::size_t i, mapping& m) {
       (m.date.found() ? m.date2 : m.date) = value;
       return true;
     case labelled::count:
-      if (!shapes::read_count(w[i + 1])) return false;
+      if (!shapes::read_count(without_comma(w[i + 1]))) return false;
       m.count = value;
       return true;
     case labelled::cost:
