@@ -723,6 +723,35 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "", "Viewer for pictures"},
         {"STUFF.TXT", "1310", 1310, "07-Mar-90", calendar_date{1990, 3, 7}, 7,
          "", "Notes on stuff", {{"type", "Text"}}}}},
+      {"records of labelled lines, a package's name first",
+       "PACKAGE NAME:  ConsoleKit-0.4.5-arm-1.tgz\n"
+       "PACKAGE LOCATION:  ./slackware/l\n"
+       "PACKAGE SIZE (compressed):  132 K\n"
+       "PACKAGE DESCRIPTION:\n"
+       "ConsoleKit: ConsoleKit (user, login, and seat tracking framework)\n"
+       "ConsoleKit:\n"
+       "ConsoleKit: ConsoleKit is a framework for tracking users.\n"
+       "\n"
+       "PACKAGE NAME:  GConf-3.2.6-arm-1.tgz\n"
+       "PACKAGE SIZE (compressed):  1964 K\n"
+       "PACKAGE DESCRIPTION:\n"
+       "GConf: GConf (GNOME configuration library)\n"
+       "\n"
+       "Product Name:            AGTOC\n"
+       "Author:                  Gunnar Klauberg\n"
+       "Contact:                 Sorenremen 15, W2000 Hamburg 67, FRG\n"
+       "                         gk@mcshh.hanse.de\n"
+       "Notes:                   Builds a table of contents.\n"
+       "@ENDNODE\n",
+       3,
+       {{"ConsoleKit-0.4.5-arm-1.tgz", "132 K", std::nullopt, "", std::nullopt,
+         std::nullopt, "",
+         "ConsoleKit (user, login, and seat tracking framework) ConsoleKit is "
+         "a framework for tracking users."},
+        {"GConf-3.2.6-arm-1.tgz", "1964 K", std::nullopt, "", std::nullopt,
+         std::nullopt, "", "GConf (GNOME configuration library)"},
+        {"AGTOC", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Builds a table of contents."}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"
@@ -966,6 +995,15 @@ TEST(ReadArea, NoNameIsInvented) {
        "F5431.TXT     862,327  27-Nov-90  [80] 386 DOS 386 terminal source\n"
        "F5432.EXE       7,984  16-Jun-99  [10] 286 XMS 1993 fast shareware\n",
        {"F5429.GIF", "F5430.ZIP", "F5431.TXT", "F5432.EXE"}},
+      {"a new user's form: names of persons after their labels",
+       "Name: John Smith\n"
+       "City: Chicago, IL\n"
+       "Your Name: Mary Jones\n"
+       "Phone: 555-1234\n"
+       "Name: Alan Turner\n"
+       "Real Name: Susan Clark\n"
+       "Name: Peter\n",
+       {}},
       {"a change log: versions alone, their notes indented",
        "v1.3\n"
        "    Sorting by date\n"

@@ -136,7 +136,60 @@ struct open_entry {
   std::size_t index = kNone;  // in out.entries; kNone when there is none
   bool paragraph = false;     // its description may come on the lines below
   std::size_t paragraph_lines = 0;
+  bool labelled_text = false;  // a record's description label came last
 };
+
+// Joins line N (split W) to the open record E of labelled lines: a size's
+// label gives its size, a description's label its text, which goes on
+// over the unlabelled lines below ("GConf: GConf is a ..." without the
+// name that starts them) up to a blank line or a command of the guide
+// ("@ENDNODE"); other labels are its fields.  The record stays open until
+// the next one starts.
+line_role join_labelled(std::size_t n, const words& w, open_entry& e,
+                        auto_entry& entry) {
+  if (w.count == 0 || w[0].front() == '@') {
+    e.labelled_text = false;
+    return line_role::dropped;
+  }
+  // "GConf: GConf is a ...": the text's lines start with the name.
+  const std::string_view first = w[0];
+  const bool named_line =
+      first.size() > 1 && first.back() == ':' &&
+      std::string_view(entry.name).starts_with(
+          first.substr(0, first.size() - 1));
+  if (is_label_line(w) && !(e.labelled_text && named_line)) {
+    std::size_t value = 0;
+    bool size = false;
+    bool text = false;
+    while (value < w.count) {
+      const std::string_view word = w[value++];
+      std::string_view bare = word;
+      if (bare.back() == ':') bare.remove_suffix(1);
+      size = size || equal_folded(bare, "size") || equal_folded(bare, "bytes");
+      text = text || equal_folded(bare, "description") ||
+             equal_folded(bare, "desc") || equal_folded(bare, "notes") ||
+             equal_folded(bare, "summary");
+      if (word.back() == ':') break;
+    }
+    e.labelled_text = text;
+    if (value < w.count) {
+      const std::string_view shown = span_text(w, {value, w.count});
+      if (size && entry.size.empty()) {
+        append_squeezed(entry.size, shown);
+        if (value + 1 == w.count) entry.size_bytes = bytes_of(w[value]);
+      } else if (text) {
+        append_squeezed(entry.description, shown);
+      }
+    }
+    entry.last_line = n;
+    return line_role::fields;
+  }
+  if (!e.labelled_text) return line_role::dropped;
+  const std::size_t i = named_line ? 1 : 0;
+  if (i < w.count) append_squeezed(entry.description, span_text(w, {i, w.count}));
+  entry.last_line = n;
+  return line_role::continuation;
+}
 
 // Joins line N (sketched S, split W) to the open entry E as statistics or
 // continuation; returns its role, or dropped when the line ends the entry.
@@ -144,6 +197,9 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
                      const sketch& s, const words& w, open_entry& e,
                      area_reading& out) {
   auto_entry& entry = out.entries[e.index];
+  if (entry.family == static_cast<std::uint8_t>(family::labelled)) {
+    return join_labelled(n, w, e, entry);
+  }
   if (s.kind == line_kind::statistics) {
     mapping m;
     map_statistics(w, m);
@@ -321,6 +377,7 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
         open.paragraph =
             e.description.empty() && row.text_below && !columns.names_alone_rule;
         open.paragraph_lines = 0;
+        open.labelled_text = false;
       }
       role = line_role::entry;
     } else if (open.index != kNone) {

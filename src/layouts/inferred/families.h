@@ -25,6 +25,8 @@ enum class family : unsigned char {
                  // of no extension in a column
   size_plain,    // as size_word, but the name a plain word ("Amplifier"),
                  // as a person's is: read, but no vote for the layout
+  labelled,      // "PACKAGE NAME:  GConf-3.2.6.tgz": a record of labelled
+                 // lines, its name's label first
   count,
 };
 
@@ -105,6 +107,8 @@ inline constexpr std::array<family_row, kFamilies> kFamilyRows = {{
      entry_start::at_name, reader::words, false, true},
     {family::size_plain, "size-word", evidence::none, entry_start::at_name,
      reader::words, false, true},
+    {family::labelled, "labelled", evidence::fields, entry_start::any_column,
+     reader::rest_is_name, false, false},
 }};
 
 constexpr const family_row& row_of(family f) {

@@ -1184,11 +1184,48 @@ bool map_size_word(const words& w, mapping& m) {
   return true;
 }
 
+// A record's name on a labelled line of its own: "PACKAGE NAME:
+// GConf-3.2.6-arm-1.tgz", "File Name: FOO.ZIP", "Product Name:  AGTOC".
+// The value is a file's name or path, or any name where the label says it
+// names a product or a package (a person's name is no file's).
+bool map_labelled_name(const words& w, mapping& m) {
+  // Most lines have no colon after one of their first three words.
+  const bool colon = w.count >= 2 &&
+                     (w[0].back() == ':' || w[1].back() == ':' ||
+                      (w.count > 2 && w[2].back() == ':'));
+  if (!colon || w.tokens[0].begin != 0 || !is_label_line(w)) return false;
+  std::size_t label_end = 0;
+  while (label_end < w.count && w[label_end].back() != ':') ++label_end;
+  ++label_end;
+  if (label_end >= w.count) return false;
+  std::string_view last = w[label_end - 1];
+  last.remove_suffix(1);
+  if (!equal_folded(last, "name") && !equal_folded(last, "filename")) {
+    return false;
+  }
+  const bool product =
+      label_end >= 2 && (equal_folded(w[0], "product") ||
+                         equal_folded(w[0], "package") ||
+                         equal_folded(w[0], "program"));
+  const std::string_view value = w[label_end];
+  if (!product && !(label_end + 1 == w.count &&
+                    (shapes::is_name_with_extension(value) ||
+                     is_relative_path(value)))) {
+    return false;
+  }
+  m = mapping{};
+  m.kind = family::labelled;
+  m.name = {label_end, w.count};
+  m.text_begin = m.text_end = w.count;
+  return true;
+}
+
 // Maps the words W of a line, as map_words does, but for a size and a
 // word in columns.
 void map_words_of_families(const words& w, mapping& m) {
   m = mapping{};
   if (w.count == 0) return;
+  if (map_labelled_name(w, m)) return;
   // A name alone with a colon after it, its text on the lines below.
   if (w.count == 1 && w.tokens[0].begin == 0 && w[0].size() > 2 &&
       w[0].back() == ':' &&
