@@ -752,6 +752,21 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          std::nullopt, "", "GConf (GNOME configuration library)"},
         {"AGTOC", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "Builds a table of contents."}}},
+      {"a name and a colon, its text, who made it in brackets far after",
+       "Fish: Umsetzung der Bob-Demo von Cathy J. Wagner.\t\t    [fbs]\n"
+       "\n"
+       "CtrlIntuition: Schaltet Intuition aus.\t\t\t    [fbs]\n"
+       "Sprites: Hardware-Sprite-Demo \t\t\t\t    [pit & fst]\n"
+       "H.A.M: Demo zum HAM-Modus\t\t\t\t\t    [pit]\n",
+       4,
+       {{"Fish", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Umsetzung der Bob-Demo von Cathy J. Wagner.", {{"tag", "[fbs]"}}},
+        {"CtrlIntuition", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Schaltet Intuition aus."},
+        {"Sprites", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Hardware-Sprite-Demo", {{"tag", "[pit & fst]"}}},
+        {"H.A.M", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Demo zum HAM-Modus"}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"
@@ -1003,6 +1018,13 @@ TEST(ReadArea, NoNameIsInvented) {
        "Name: Alan Turner\n"
        "Real Name: Susan Clark\n"
        "Name: Peter\n",
+       {}},
+      {"remarks of prose with references in brackets far after them",
+       "Note: the board is down on Sundays.          [1]\n"
+       "Warning: uploads are checked for viruses.    [2]\n"
+       "See: the bulletins for the rules.            [3]\n"
+       "Important: keep your password safe.          [4]\n"
+       "Tip: use the quick scan.                     [5]\n",
        {}},
       {"a change log: versions alone, their notes indented",
        "v1.3\n"

@@ -1220,12 +1220,55 @@ bool map_labelled_name(const words& w, mapping& m) {
   return true;
 }
 
+// A name with a colon, its text, and a tag in brackets far after it: "Fish:
+// Umsetzung der Bob-Demo.        [fbs]" (the initials of who made it).  The
+// tag set off by three blanks or more is what makes it a listing's line.
+bool map_name_colon_text(const words& w, mapping& m) {
+  constexpr std::size_t kTagWords = 3;
+  constexpr std::size_t kTagGap = 3;
+  constexpr std::size_t kLongestName = 32;
+  if (w.count < 3 || w.tokens[0].begin != 0) return false;
+  const std::string_view first = w[0];
+  if (first.size() < 3 || first.size() > kLongestName + 1 ||
+      first.back() != ':' || w[w.count - 1].back() != ']') {
+    return false;
+  }
+  const std::string_view name = first.substr(0, first.size() - 1);
+  // The words that start a remark in prose: "Note: ...   [1]".
+  constexpr std::string_view kRemarks[] = {
+      "note", "notes", "warning", "hint",   "tip",       "example",
+      "see",  "ps",    "nb",      "remark", "important", "caution"};
+  if (!(shapes::is_plain_name(name) || is_relative_path(name)) ||
+      never_a_name(name) || w.shape_at(0) == shape::label ||
+      std::any_of(std::begin(kRemarks), std::end(kRemarks),
+                  [name](std::string_view r) { return equal_folded(name, r); })) {
+    return false;
+  }
+  std::size_t tag = w.count - 1;
+  while (tag > 1 && tag + kTagWords > w.count && byte_at(w[tag], 0) != '[') {
+    --tag;
+  }
+  if (byte_at(w[tag], 0) != '[' || tag < 2 ||
+      w.tokens[tag].begin - w.tokens[tag - 1].end < kTagGap) {
+    return false;
+  }
+  m = mapping{};
+  m.kind = family::name_fields;
+  m.name = {0, 1};
+  m.colon = true;
+  m.tag = {tag, w.count};
+  m.text_begin = 1;
+  m.text_end = tag;
+  m.text_column = static_cast<std::uint16_t>(w.tokens[1].begin);
+  return true;
+}
+
 // Maps the words W of a line, as map_words does, but for a size and a
 // word in columns.
 void map_words_of_families(const words& w, mapping& m) {
   m = mapping{};
   if (w.count == 0) return;
-  if (map_labelled_name(w, m)) return;
+  if (map_labelled_name(w, m) || map_name_colon_text(w, m)) return;
   // A name alone with a colon after it, its text on the lines below.
   if (w.count == 1 && w.tokens[0].begin == 0 && w[0].size() > 2 &&
       w[0].back() == ':' &&
