@@ -767,6 +767,26 @@ TEST(ReadArea, EntriesOfOtherLayouts) {
          "Hardware-Sprite-Demo", {{"tag", "[pit & fst]"}}},
         {"H.A.M", "", std::nullopt, "", std::nullopt, std::nullopt, "",
          "Demo zum HAM-Modus"}}},
+      {"a disk's contents after its number, dashes before the names",
+       "#01: - PCQ-Entwicklungsumgebung   Pascal-Umgebung\n"
+       "     - ShowVectors :              Anzeigen von SystemVektoren\n"
+       "     - Fade :                     blendet Ascii-Tx zeilenweise ein.\n"
+       "#02  - ShowDevs:                  ansprechbare Devs werden angezeigt\n"
+       "     - Neptun:                    Textanzeiger\n"
+       "     - Diesel.lib                 fuer Req.lib noetig\n",
+       6,
+       {{"PCQ-Entwicklungsumgebung", "", std::nullopt, "", std::nullopt,
+         std::nullopt, "", "Pascal-Umgebung", {{"number", "#01:"}}},
+        {"ShowVectors", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Anzeigen von SystemVektoren"},
+        {"Fade", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "blendet Ascii-Tx zeilenweise ein."},
+        {"ShowDevs", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "ansprechbare Devs werden angezeigt", {{"number", "#02"}}},
+        {"Neptun", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "Textanzeiger"},
+        {"Diesel.lib", "", std::nullopt, "", std::nullopt, std::nullopt, "",
+         "fuer Req.lib noetig"}}},
       {"numbers in columns after the fields, the text on the line below",
        " 2842 PCPICOLR.LBR             X JIMLILL      861215    7560     13  35\n"
        "      Desc: color for Apple PCPI card\n"
@@ -1025,6 +1045,14 @@ TEST(ReadArea, NoNameIsInvented) {
        "See: the bulletins for the rules.            [3]\n"
        "Important: keep your password safe.          [4]\n"
        "Tip: use the quick scan.                     [5]\n",
+       {}},
+      {"a list of changes, a dash before each",
+       "- Fixed the pause prompt on slow lines\n"
+       "- Sorting  by date and by size\n"
+       "- Faster  reading of long captures\n"
+       "- Colours  are kept\n"
+       "- Added the catalogue\n"
+       "- Removed  the old menus\n",
        {}},
       {"a change log: versions alone, their notes indented",
        "v1.3\n"

@@ -223,6 +223,14 @@ std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
   if (const std::size_t after = take_quoted_name(w, i, m); after != kNone) {
     return after;
   }
+  // After a dash, a name with its colon: "- ShowDevs:   text".
+  if (m.bullet && w[i].size() > 2 && w[i].back() == ':' &&
+      shapes::is_plain_name(w[i].substr(0, w[i].size() - 1))) {
+    m.name = {i, i + 1};
+    m.weak_name = true;
+    m.colon = true;
+    return i + 1;
+  }
   const shape s = w.shape_at(i);
   if (s == shape::name) {
     m.name = {i, i + 1};
@@ -949,6 +957,16 @@ bool is_tree_drawing(std::string_view word) {
   return drawn;
 }
 
+// A disk's number as a catalogue heads its group: "#01:", "#12".
+bool is_disk_number(std::string_view word) {
+  if (word.size() < 2 || word.size() > 5 || word[0] != '#') return false;
+  word.remove_prefix(1);
+  if (word.back() == ':') word.remove_suffix(1);
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return is_digit(c);
+  });
+}
+
 // The words before the name: entry numbers ("1.", "C01.01", "P001 09";
 // a number of one or two digits counts entries too), a size, marks, a
 // counter, a prompt written over.  Returns the word after them; LEAD_SIZE
@@ -957,6 +975,16 @@ std::size_t take_lead(const words& w, mapping& m, span_of& lead_size) {
   std::size_t i = 0;
   // A tree's drawing, however deep: marks before the name.
   while (i + 1 < w.count && is_tree_drawing(w[i])) ++i;
+  // A disk's number and a dash before the name: "#01: - ShowDevs:".
+  if (i + 2 < w.count && is_disk_number(w[i])) {
+    m.number = {i, i + 1};
+    ++i;
+  }
+  if (i + 1 < w.count && w[i] == "-" && !is_size_word(w.shape_at(i + 1))) {
+    m.bullet = true;
+    ++i;
+    return i;
+  }
   // A check box before the name: "[x]", "[ ]".
   if (i + 1 < w.count && (w[i] == "[x]" || w[i] == "[X]" || w[i] == "[-]")) {
     m.tag = {i, i + 1};
@@ -1082,10 +1110,13 @@ void classify(const words& w, mapping& m, bool extension) {
   if (!extension && (name_shape == shape::bare_name || m.weak_name) &&
       !columns) {
     // A FILES.BBS name without an extension: its text at the column.
-    if (m.name.begin == 0 && w.tokens[0].begin == 0 && !m.size.found() &&
-        !m.date.found() && m.text_begin < m.text_end &&
-        m.text_begin == std::size_t{m.name.end} + (m.tag.found() ? 1u : 0u) &&
-        sets_off(w, 0)) {
+    // Or a name after a dash, its text after two blanks (or a colon).
+    const bool first = m.name.begin == 0 && w.tokens[0].begin == 0;
+    std::size_t text = std::size_t{m.name.end} + (m.tag.found() ? 1u : 0u);
+    if (m.bullet && text < w.count && w[text] == ":") ++text;
+    if ((first || m.bullet) && !m.size.found() && !m.date.found() &&
+        m.text_begin < m.text_end && m.text_begin == text &&
+        sets_off(w, text - 1)) {
       m.kind = family::bare_word;
     }
     return;

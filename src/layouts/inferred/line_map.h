@@ -49,6 +49,7 @@ struct mapping {
   bool posting = false;  // a sources group's posting after the name
   bool colon = false;    // "k10hald1.logdisk:": a name alone, a colon after
   bool tildes = false;   // "~applications/ched~": a path alone between tildes
+  bool bullet = false;   // "     - ShowDevs:   text": a dash before the name
   span_of name;
   span_of size;
   span_of date;
