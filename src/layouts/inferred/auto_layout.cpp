@@ -89,7 +89,8 @@ bool starts_entry(std::span<const std::string_view> lines, std::size_t n,
              text <= c.text_column + 1;
     }
     case entry_start::at_text:
-      return c.files_bbs && c.text_column_rules && c.text_of(s) == c.text_column;
+      return c.files_bbs && c.text_column_rules &&
+             c.text_of(s) == c.text_column;
     case entry_start::fields_below:
       if (n + 1 < last && fields_or_text_below(out.stages.sketches, n)) {
         return true;
@@ -153,10 +154,9 @@ line_role join_labelled(std::size_t n, const words& w, open_entry& e,
   }
   // "GConf: GConf is a ...": the text's lines start with the name.
   const std::string_view first = w[0];
-  const bool named_line =
-      first.size() > 1 && first.back() == ':' &&
-      std::string_view(entry.name).starts_with(
-          first.substr(0, first.size() - 1));
+  const bool named_line = first.size() > 1 && first.back() == ':' &&
+                          std::string_view(entry.name)
+                              .starts_with(first.substr(0, first.size() - 1));
   if (is_label_line(w) && !(e.labelled_text && named_line)) {
     std::size_t value = 0;
     bool size = false;
@@ -186,7 +186,8 @@ line_role join_labelled(std::size_t n, const words& w, open_entry& e,
   }
   if (!e.labelled_text) return line_role::dropped;
   const std::size_t i = named_line ? 1 : 0;
-  if (i < w.count) append_squeezed(entry.description, span_text(w, {i, w.count}));
+  if (i < w.count)
+    append_squeezed(entry.description, span_text(w, {i, w.count}));
   entry.last_line = n;
   return line_role::continuation;
 }
@@ -296,9 +297,8 @@ void settle_numeric_order(std::span<auto_entry> entries) {
 
 // True when DATE is six digits.
 bool is_six_digits(std::string_view date) {
-  return date.size() == 6 &&
-         std::all_of(date.begin(), date.end(),
-                     [](char c) { return is_digit(c); });
+  return date.size() == 6 && std::all_of(date.begin(), date.end(),
+                                         [](char c) { return is_digit(c); });
 }
 
 // Six digits are MMDDYY where that is a date, else YYMMDD; but where some
@@ -374,8 +374,8 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
         open.index = out.entries.size() - 1;
         // In a list of names alone, a line at the names' column is none's
         // text.
-        open.paragraph =
-            e.description.empty() && row.text_below && !columns.names_alone_rule;
+        open.paragraph = e.description.empty() && row.text_below &&
+                         !columns.names_alone_rule;
         open.paragraph_lines = 0;
         open.labelled_text = false;
       }
@@ -389,8 +389,8 @@ void read_entries(std::span<const std::string_view> lines, std::size_t first,
       out.reasons[n] = drop_reason::none;
     }
   }
-  settle_date_order(std::span(out.entries.begin() + first_entry,
-                              out.entries.end()));
+  settle_date_order(
+      std::span(out.entries.begin() + first_entry, out.entries.end()));
   for (std::size_t i = first_entry; i < out.entries.size(); ++i) {
     cut_credit(out.entries[i]);
     // Ditto marks alone ("  \"   \"   \"") say the text above again.
@@ -447,8 +447,8 @@ void add_places(const words& w, const mapping& m,
   }
   for (const span_of other :
        {m.date2, m.count, m.number, m.number2, m.cost, m.crc, m.time,
-        m.uploader, m.version, m.column, m.protection, m.size2, m.ratio,
-        m.tag, m.numbers}) {
+        m.uploader, m.version, m.column, m.protection, m.size2, m.ratio, m.tag,
+        m.numbers}) {
     put_span(field_kind::other, other);
   }
 }

@@ -218,7 +218,8 @@ void fill_name(auto_entry& e, const words& w, const mapping& m) {
     // "GIFLNK.ARC/Binary": an online service's library gives the file's
     // type after its name.
     if (const std::size_t slash = base.rfind('/');
-        slash != std::string_view::npos && is_file_type(base.substr(slash + 1)) &&
+        slash != std::string_view::npos &&
+        is_file_type(base.substr(slash + 1)) &&
         shapes::is_name_with_extension(base.substr(0, slash))) {
       set_field(e, "type", base.substr(slash + 1));
       base = base.substr(0, slash);

@@ -275,8 +275,8 @@ std::size_t take_any_name(const words& w, std::size_t i, mapping& m) {
 // or a TAB.
 bool sets_off(const words& w, std::size_t i) {
   if (i + 1 >= w.count) return false;
-  const std::string_view gap = w.line.substr(
-      w.tokens[i].end, w.tokens[i + 1].begin - w.tokens[i].end);
+  const std::string_view gap =
+      w.line.substr(w.tokens[i].end, w.tokens[i + 1].begin - w.tokens[i].end);
   return gap.size() >= 2 || gap.find('\t') != std::string_view::npos;
 }
 
@@ -536,8 +536,8 @@ std::size_t take_known_fields(const words& w, std::size_t i, mapping& m) {
     if (s == shape::separator && w[i] == "|" &&
         (m.size.found() || m.date.found()) && i + 1 < w.count) {
       const shape next = w.shape_at(i + 1);
-      if (!is_size_word(next) && next != shape::date &&
-          next != shape::month && next != shape::six_digits) {
+      if (!is_size_word(next) && next != shape::date && next != shape::month &&
+          next != shape::six_digits) {
         return i + 1;
       }
     }
@@ -962,9 +962,8 @@ bool is_disk_number(std::string_view word) {
   if (word.size() < 2 || word.size() > 5 || word[0] != '#') return false;
   word.remove_prefix(1);
   if (word.back() == ':') word.remove_suffix(1);
-  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    return is_digit(c);
-  });
+  return !word.empty() && std::all_of(word.begin(), word.end(),
+                                      [](char c) { return is_digit(c); });
 }
 
 // The words before the name: entry numbers ("1.", "C01.01", "P001 09";
@@ -1028,8 +1027,7 @@ namespace {
 
 // Four hexadecimal digits, as a CRC in a column of its own: "4475", "7F9C".
 bool is_crc4(std::string_view word) {
-  return word.size() == 4 &&
-         std::all_of(word.begin(), word.end(), [](char c) {
+  return word.size() == 4 && std::all_of(word.begin(), word.end(), [](char c) {
            return is_digit(c) || (c >= 'A' && c <= 'F');
          });
 }
@@ -1201,10 +1199,13 @@ bool map_size_word(const words& w, mapping& m) {
   // Names of programs and tunes have digits, inner capitals or joining
   // marks ("007Remix", "100YardDash", "Ice_Age"); a capitalised word alone
   // may be a person's.
-  const bool named = std::any_of(name.begin() + 1, name.end(), [](char c) {
-    return is_digit(c) || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' ||
-           c == '.';
-  }) || is_digit(name[0]);
+  const bool named = std::any_of(name.begin() + 1, name.end(),
+                                 [](char c) {
+                                   return is_digit(c) ||
+                                          (c >= 'A' && c <= 'Z') || c == '_' ||
+                                          c == '-' || c == '.';
+                                 }) ||
+                     is_digit(name[0]);
   m = mapping{};
   m.kind = named ? family::size_word : family::size_plain;
   m.size = {0, 1};
@@ -1221,9 +1222,9 @@ bool map_size_word(const words& w, mapping& m) {
 // names a product or a package (a person's name is no file's).
 bool map_labelled_name(const words& w, mapping& m) {
   // Most lines have no colon after one of their first three words.
-  const bool colon = w.count >= 2 &&
-                     (w[0].back() == ':' || w[1].back() == ':' ||
-                      (w.count > 2 && w[2].back() == ':'));
+  const bool colon =
+      w.count >= 2 && (w[0].back() == ':' || w[1].back() == ':' ||
+                       (w.count > 2 && w[2].back() == ':'));
   if (!colon || w.tokens[0].begin != 0 || !is_label_line(w)) return false;
   std::size_t label_end = 0;
   while (label_end < w.count && w[label_end].back() != ':') ++label_end;
@@ -1234,14 +1235,13 @@ bool map_labelled_name(const words& w, mapping& m) {
   if (!equal_folded(last, "name") && !equal_folded(last, "filename")) {
     return false;
   }
-  const bool product =
-      label_end >= 2 && (equal_folded(w[0], "product") ||
-                         equal_folded(w[0], "package") ||
-                         equal_folded(w[0], "program"));
+  const bool product = label_end >= 2 && (equal_folded(w[0], "product") ||
+                                          equal_folded(w[0], "package") ||
+                                          equal_folded(w[0], "program"));
   const std::string_view value = w[label_end];
-  if (!product && !(label_end + 1 == w.count &&
-                    (shapes::is_name_with_extension(value) ||
-                     is_relative_path(value)))) {
+  if (!product &&
+      !(label_end + 1 == w.count &&
+        (shapes::is_name_with_extension(value) || is_relative_path(value)))) {
     return false;
   }
   m = mapping{};
@@ -1271,8 +1271,9 @@ bool map_name_colon_text(const words& w, mapping& m) {
       "see",  "ps",    "nb",      "remark", "important", "caution"};
   if (!(shapes::is_plain_name(name) || is_relative_path(name)) ||
       never_a_name(name) || w.shape_at(0) == shape::label ||
-      std::any_of(std::begin(kRemarks), std::end(kRemarks),
-                  [name](std::string_view r) { return equal_folded(name, r); })) {
+      std::any_of(
+          std::begin(kRemarks), std::end(kRemarks),
+          [name](std::string_view r) { return equal_folded(name, r); })) {
     return false;
   }
   std::size_t tag = w.count - 1;
@@ -1312,8 +1313,7 @@ void map_words_of_families(const words& w, mapping& m) {
   }
   // A path alone between tildes, as a tape's table of contents has it.
   if (w.count == 1 && w[0].size() > 4 && w[0].front() == '~' &&
-      w[0].back() == '~' &&
-      is_relative_path(w[0].substr(1, w[0].size() - 2))) {
+      w[0].back() == '~' && is_relative_path(w[0].substr(1, w[0].size() - 2))) {
     m.kind = family::name_alone;
     m.name = {0, 1};
     m.tildes = true;
@@ -1327,10 +1327,9 @@ void map_words_of_families(const words& w, mapping& m) {
   span_of lead_size;
   const std::size_t i = take_lead(w, m, lead_size);
   if (!map_group(w, i, m)) return;
-  const bool extension =
-      w.shape_at(m.name.begin) == shape::name ||
-      m.name.end == m.name.begin + 2 || m.quoted ||
-      is_relative_path(w[m.name.begin]);
+  const bool extension = w.shape_at(m.name.begin) == shape::name ||
+                         m.name.end == m.name.begin + 2 || m.quoted ||
+                         is_relative_path(w[m.name.begin]);
   if (lead_size.found() && m.size.found()) {
     // A size after the name too: the number before it counts entries.
     if (m.number2.found()) return;

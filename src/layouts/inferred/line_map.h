@@ -45,7 +45,7 @@ struct mapping {
   bool weak_name = false;   // a name only if a size and a date follow
   bool glued_size = false;  // ".LBR1488r": the size after the extension
   bool mark = false;
-  bool gopher = false;  // a gopher menu's item: its type before the name
+  bool gopher = false;   // a gopher menu's item: its type before the name
   bool posting = false;  // a sources group's posting after the name
   bool colon = false;    // "k10hald1.logdisk:": a name alone, a colon after
   bool tildes = false;   // "~applications/ched~": a path alone between tildes

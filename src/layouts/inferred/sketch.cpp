@@ -134,6 +134,29 @@ bool is_heading(const words& w) {
          (equal_folded(w[1], "in") || equal_folded(w[1], "area"));
 }
 
+// Fills S for LINE, a candidate whose words W map as M.
+void sketch_candidate(std::string_view line, const words& w, const mapping& m,
+                      sketch& s) {
+  s.kind = line_kind::candidate;
+  s.fam = m.kind;
+  s.default_layout =
+      m.kind == family::name_fields && !m.gopher && is_default_layout_line(w);
+  s.sized = m.size.found() && m.size.end == m.size.begin + 1;
+  s.size_of_six_digits = s.sized && !m.date.found() &&
+                         w.shape_at(m.size.begin) == shape::six_digits;
+  s.ditto = text_at_column(m.kind) && m.text_begin < m.text_end &&
+            w[m.text_begin] == "\"";
+  for (std::size_t k = m.text_begin; s.ditto && k < m.text_end; ++k) {
+    s.ditto = w[k] == "\"";
+  }
+  // Tabs are rare: looked for once, up to the further column.
+  const std::size_t further = std::max(m.name_column, m.text_column);
+  const bool tabs =
+      line.substr(0, further).find('\t') != std::string_view::npos;
+  s.name_column = column16(visual_column(line, m.name_column, tabs));
+  s.text_column = column16(visual_column(line, m.text_column, tabs));
+}
+
 }  // namespace
 
 sketch sketch_line(std::string_view line, const words& w, mapping& m) {
@@ -192,24 +215,7 @@ sketch sketch_line(std::string_view line, const words& w, mapping& m) {
       }
     }
     if (m.kind != family::none) {
-      s.kind = line_kind::candidate;
-      s.fam = m.kind;
-      s.default_layout = m.kind == family::name_fields && !m.gopher &&
-                         is_default_layout_line(w);
-      s.sized = m.size.found() && m.size.end == m.size.begin + 1;
-      s.size_of_six_digits = s.sized && !m.date.found() &&
-                             w.shape_at(m.size.begin) == shape::six_digits;
-      s.ditto = text_at_column(m.kind) && m.text_begin < m.text_end &&
-                w[m.text_begin] == "\"";
-      for (std::size_t k = m.text_begin; s.ditto && k < m.text_end; ++k) {
-        s.ditto = w[k] == "\"";
-      }
-      // Tabs are rare: looked for once, up to the further column.
-      const std::size_t further = std::max(m.name_column, m.text_column);
-      const bool tabs =
-          line.substr(0, further).find('\t') != std::string_view::npos;
-      s.name_column = column16(visual_column(line, m.name_column, tabs));
-      s.text_column = column16(visual_column(line, m.text_column, tabs));
+      sketch_candidate(line, w, m, s);
       return s;
     }
   }

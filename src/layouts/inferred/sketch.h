@@ -58,8 +58,7 @@ std::optional<std::uint64_t> bytes_of(std::string_view word);
 
 // The column on screen of byte OFFSET of LINE, tabs stopping every eight
 // columns; TABS says whether LINE holds a tab before OFFSET.
-std::size_t visual_column(std::string_view line, std::size_t offset,
-                          bool tabs);
+std::size_t visual_column(std::string_view line, std::size_t offset, bool tabs);
 
 // The column on screen where LINE's first word starts.
 std::size_t indent_of(std::string_view line);

@@ -99,9 +99,7 @@ bool names_alone(const vote& v, std::size_t* column) {
          at_least(at_column, alone, kWeakFieldsAtOneColumn);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 layout_verdict decide(const vote& v, std::size_t name_alone_paired) {
   const std::size_t strong = v.strong();

@@ -24,10 +24,10 @@ namespace listprep::inferred {
 struct vote {
   // Candidate lines by what their family's row says they tell.
   std::array<std::size_t, kEvidenceKinds> told{};
-  std::size_t default_layout = 0;  // lines of the default layout
+  std::size_t default_layout = 0;   // lines of the default layout
   std::size_t sizes = 0;            // lines with a size of one word
   std::size_t six_digit_sizes = 0;  // of them, six digits that are a date
-  std::size_t lines = 0;           // non-blank lines
+  std::size_t lines = 0;            // non-blank lines
   std::array<std::uint16_t, kVoteColumns> name_columns{};
   std::array<std::uint16_t, kVoteColumns> text_columns{};
   // The texts' columns counted from their names' columns: one place where
