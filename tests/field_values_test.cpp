@@ -211,6 +211,34 @@ TEST(FieldValues, DocumentedDateFormsReadAsShown) {
   }
 }
 
+// What one date of a column tells of the order of the column's dates.
+TEST(FieldValues, OrderHint) {
+  using tells = date_order_hint::tells;
+  const struct {
+    const char* word;
+    tells order;
+    bool six_digits;
+  } cases[] = {
+      {"03/04/91", tells::either, false},
+      {"25/12/91", tells::day_first, false},
+      {"12-25-91", tells::month_first, false},
+      {"25/13/91", tells::nothing, false},
+      {"1993-03-04", tells::nothing, false},
+      {"04.03.93", tells::nothing, false},
+      {"13-Feb-91", tells::nothing, false},
+      {"011102", tells::either, true},
+      {"910322", tells::year_first, true},
+      {"123191", tells::month_first, true},
+      {"", tells::nothing, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const date_order_hint h = order_hint(c.word);
+    EXPECT_EQ(h.order, c.order);
+    EXPECT_EQ(h.six_digits, c.six_digits);
+  }
+}
+
 TEST(FieldValues, IsoDate) {
   struct {
     calendar_date date;

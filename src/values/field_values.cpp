@@ -369,6 +369,44 @@ namespace {
 
 }  // namespace
 
+date_order_hint order_hint(std::string_view word) {
+  using tells = date_order_hint::tells;
+  date_order_hint hint;
+  std::string_view rest = word;
+  const std::string_view first = take_digits(rest);
+  if (first.size() == 6 && rest.empty()) {
+    hint.six_digits = true;
+    const bool mdy = small_number(first.substr(0, 2)) <= 12 &&
+                     read_six_digits(first, date_order::month_first);
+    const bool ymd = read_six_digits(first, date_order::year_first).has_value();
+    hint.order = mdy == ymd ? tells::either
+                 : mdy      ? tells::month_first
+                            : tells::year_first;
+    return hint;
+  }
+  if (first.empty() || first.size() > 2 || rest.empty() ||
+      (rest[0] != '/' && rest[0] != '-')) {
+    return hint;
+  }
+  const char separator = rest[0];
+  rest.remove_prefix(1);
+  const std::string_view second = take_digits(rest);
+  if (second.empty() || second.size() > 2 || rest.empty() ||
+      rest[0] != separator) {
+    return hint;
+  }
+  const int one = small_number(first);
+  const int two = small_number(second);
+  if (one > 12 && two <= 12) {
+    hint.order = tells::day_first;
+  } else if (two > 12 && one <= 12) {
+    hint.order = tells::month_first;
+  } else if (one > 0 && two > 0 && one <= 12 && two <= 12) {
+    hint.order = tells::either;
+  }
+  return hint;
+}
+
 int month_number(std::string_view word) {
   if (word.size() < 3 || word.size() > 9) return 0;
   const unsigned char a = lowered(static_cast<unsigned char>(word[0]));

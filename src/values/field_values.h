@@ -95,6 +95,26 @@ bool looks_like_size(std::string_view word);
 std::optional<calendar_date> read_date(
     std::string_view word, date_order order = date_order::month_first);
 
+// What a date word, as a column shows it, tells of the order of the
+// column's dates: the one order its numbers can be read in, or that
+// either reads.
+struct date_order_hint {
+  enum class tells : unsigned char {
+    nothing,      // no date of numbers whose order is open to a column
+    either,       // "03/04/91", "011102": it reads in either order
+    day_first,    // "25/12/91"
+    month_first,  // "12/25/91"; six digits only MMDDYY: "123191"
+    year_first,   // six digits only YYMMDD: "910322"
+  };
+  tells order = tells::nothing;
+  bool six_digits = false;  // six digits, not numbers between separators
+};
+
+// The hint of WORD: three numbers between "/" or "-" with the first two of
+// one or two digits (a first over 12 a day, a second over 12 a day), or
+// six digits (MMDDYY or YYMMDD, as they give valid dates).
+date_order_hint order_hint(std::string_view word);
+
 // The date that the three parts of a date word give, found between two
 // SEPARATORs of one kind: FIRST and LAST of digits, MIDDLE of digits or a
 // month's name.  Numbers are ordered as read_date orders them; with a

@@ -198,7 +198,8 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
                      const sketch& s, const words& w, open_entry& e,
                      area_reading& out) {
   auto_entry& entry = out.entries[e.index];
-  if (entry.family == static_cast<std::uint8_t>(family::labelled)) {
+  const family_row& row = row_of(static_cast<family>(entry.family));
+  if (row.below == joins::labels) {
     return join_labelled(n, w, e, entry);
   }
   if (s.kind == line_kind::statistics) {
@@ -225,7 +226,7 @@ line_role join_entry(std::span<const std::string_view> lines, std::size_t n,
   const std::size_t in = indent_of(lines[n]);
   const std::size_t above = indent_of(lines[entry.first_line]);
   const bool outside = in < above;
-  if (indented && row_of(static_cast<family>(entry.family)).table_row) {
+  if (indented && row.below == joins::rows) {
     indented = in > above;
   }
   const bool text_like = s.kind == line_kind::indented ||
@@ -255,77 +256,42 @@ words kept_words(std::span<const std::string_view> lines, std::size_t n,
           std::span(out.stages.token_shapes).subspan(begin, count)};
 }
 
-// The first two numbers of DATE, a date of three numbers between "/" or
-// "-" with the year last ("25/12/91"); zeros for any other date.
-std::pair<int, int> day_or_month(std::string_view date) {
-  int parts[2] = {0, 0};
-  std::size_t i = 0;
-  for (int& part : parts) {
-    const std::size_t start = i;
-    while (i < date.size() && is_digit(byte_at(date, i)) && i - start < 3) {
-      part = part * 10 + (date[i] - '0');
-      ++i;
-    }
-    if (i == start || i - start > 2 || i >= date.size() ||
-        (date[i] != '/' && date[i] != '-')) {
-      return {0, 0};
-    }
-    ++i;
-  }
-  return {parts[0], parts[1]};
-}
-
-// Where some of the numeric dates of ENTRIES can only be day first
-// ("25/12/91") and none only month first ("12/25/91"), the dates that may
-// be either are read day first too: the order is the column's, not each
-// date's.
-void settle_numeric_order(std::span<auto_entry> entries) {
-  std::size_t day_first = 0;
-  for (const auto_entry& e : entries) {
-    const auto [one, two] = day_or_month(e.date);
-    if (one > 12 && two <= 12) ++day_first;
-    if (two > 12 && one <= 12) return;
-  }
-  if (day_first == 0) return;
-  for (auto_entry& e : entries) {
-    const auto [one, two] = day_or_month(e.date);
-    if (one > 0 && one <= 12 && two > 0 && two <= 12) {
-      e.date_value = read_date(e.date, date_order::day_first);
-    }
-  }
-}
-
-// True when DATE is six digits.
-bool is_six_digits(std::string_view date) {
-  return date.size() == 6 && std::all_of(date.begin(), date.end(),
-                                         [](char c) { return is_digit(c); });
-}
-
-// Six digits are MMDDYY where that is a date, else YYMMDD; but where some
-// of the six-digit dates of ENTRIES can only be YYMMDD and none only
-// MMDDYY, they are all YYMMDD ("910322" beside "910102").
-void settle_six_digit_order(std::span<auto_entry> entries) {
-  std::size_t year_first = 0;
-  for (const auto_entry& e : entries) {
-    if (!is_six_digits(e.date)) continue;
-    const int first_pair = (e.date[0] - '0') * 10 + (e.date[1] - '0');
-    const bool mdy =
-        first_pair <= 12 && read_date(e.date, date_order::month_first);
-    const bool ymd = read_date(e.date, date_order::year_first).has_value();
-    if (mdy && !ymd) return;
-    if (ymd && !mdy) ++year_first;
-  }
-  if (year_first == 0) return;
-  for (auto_entry& e : entries) {
-    if (is_six_digits(e.date)) {
-      e.date_value = read_date(e.date, date_order::year_first);
-    }
-  }
-}
-
+// The order of a column's dates is the column's, not each date's: where
+// some of the numeric dates of ENTRIES can only be day first ("25/12/91")
+// and none only month first, those that may be either are read day first
+// too; where some six-digit dates can only be YYMMDD ("910322") and none
+// only MMDDYY, they are all read YYMMDD.
 void settle_date_order(std::span<auto_entry> entries) {
-  settle_numeric_order(entries);
-  settle_six_digit_order(entries);
+  using tells = date_order_hint::tells;
+  struct column {
+    std::size_t forced = 0;  // dates that can only be read the other way
+    bool against = false;    // a date that can only be read month first
+  };
+  column numeric;
+  column six;
+  const auto other_order = [](const date_order_hint& h) {
+    return h.six_digits ? tells::year_first : tells::day_first;
+  };
+  for (const auto_entry& e : entries) {
+    const date_order_hint h = order_hint(e.date);
+    column& c = h.six_digits ? six : numeric;
+    if (h.order == other_order(h)) ++c.forced;
+    if (h.order == tells::month_first) c.against = true;
+  }
+  if ((numeric.forced == 0 || numeric.against) &&
+      (six.forced == 0 || six.against)) {
+    return;
+  }
+  for (auto_entry& e : entries) {
+    const date_order_hint h = order_hint(e.date);
+    const column& c = h.six_digits ? six : numeric;
+    if (c.forced == 0 || c.against ||
+        (h.order != tells::either && h.order != other_order(h))) {
+      continue;
+    }
+    e.date_value = read_date(
+        e.date, h.six_digits ? date_order::year_first : date_order::day_first);
+  }
 }
 
 // A column of six digits is decided by the area's lines, not by each

@@ -70,6 +70,15 @@ enum class reader : unsigned char {
                  // mark before it ("+Desert.dmt")
 };
 
+// How the lines below an entry's first join it.
+enum class joins : unsigned char {
+  text,    // indented lines (and a paragraph, where text_below) are its text
+  rows,    // a table's rows: a line is text only where it starts further in
+           // (the rows' sizes are right-aligned)
+  labels,  // a record's labelled lines: its fields, and the text after a
+           // description's label
+};
+
 struct family_row {
   family id;
   std::string_view name;  // as the run's summary (-v) names it
@@ -77,38 +86,36 @@ struct family_row {
   entry_start starts;
   reader read_by;
   bool text_below;  // with no text on its line, a paragraph below is its text
-  // A table's row: a line below is text of its entry only where it starts
-  // further in (the rows' sizes are right-aligned).
-  bool table_row;
+  joins below;
 };
 
 inline constexpr std::array<family_row, kFamilies> kFamilyRows = {{
     {family::none, "none", evidence::none, entry_start::never, reader::words,
-     false, false},
+     false, joins::text},
     {family::name_fields, "name-fields", evidence::fields,
-     entry_start::name_column, reader::words, true, false},
+     entry_start::name_column, reader::words, true, joins::text},
     {family::size_first, "size-first", evidence::fields,
-     entry_start::name_column, reader::words, true, false},
+     entry_start::name_column, reader::words, true, joins::text},
     {family::multi, "groups", evidence::fields, entry_start::name_column,
-     reader::words, false, false},
+     reader::words, false, joins::text},
     {family::unix_ls, "unix-ls", evidence::fields, entry_start::name_column,
-     reader::rest_is_name, false, false},
+     reader::rest_is_name, false, joins::text},
     {family::csv, "csv", evidence::fields, entry_start::name_column,
-     reader::csv, false, false},
+     reader::csv, false, joins::text},
     {family::bare, "name-text", evidence::text, entry_start::near_text,
-     reader::words, true, false},
+     reader::words, true, joins::text},
     {family::bare_word, "word-text", evidence::weak_text, entry_start::at_text,
-     reader::words, true, false},
+     reader::words, true, joins::text},
     {family::name_alone, "fields-below", evidence::fields_below,
-     entry_start::fields_below, reader::words, true, false},
+     entry_start::fields_below, reader::words, true, joins::text},
     {family::fields_first, "fields-first", evidence::fields,
-     entry_start::any_column, reader::name_last, false, true},
+     entry_start::any_column, reader::name_last, false, joins::rows},
     {family::size_word, "size-word", evidence::weak_fields,
-     entry_start::at_name, reader::words, false, true},
+     entry_start::at_name, reader::words, false, joins::rows},
     {family::size_plain, "size-word", evidence::none, entry_start::at_name,
-     reader::words, false, true},
+     reader::words, false, joins::rows},
     {family::labelled, "labelled", evidence::fields, entry_start::any_column,
-     reader::rest_is_name, false, false},
+     reader::rest_is_name, false, joins::labels},
 }};
 
 constexpr const family_row& row_of(family f) {
